@@ -3,6 +3,8 @@
 // no text-mode translation can touch a byte the program writes.
 #include <windows.h>
 
+#include <cstring>
+
 #include "runtime/command_line.h"
 #include "runtime/platform.h"
 #include "runtime/runtime.h"
@@ -25,17 +27,36 @@ constexpr uint8_t kIntegerOverflow = 215;
 constexpr uint8_t kAccessViolation = 216;
 constexpr uint8_t kOtherException = 217;
 
-// SSE floating-point traps arrive on x64 as one code for all kinds; the
-// status flags in MXCSR say which it was.
+// SSE floating-point traps arrive as one code for all kinds; the MXCSR status
+// flags of the exceptions that were unmasked (those that trapped) say which it
+// was. Flags of masked exceptions may linger from earlier operations.
 uint8_t FloatTrapNumber(DWORD mxcsr) {
-  if (mxcsr & 0x01) return kInvalidOperation;  // IE
-  if (mxcsr & 0x04) return kDivisionByZero;    // ZE
-  if (mxcsr & 0x08) return kFloatOverflow;     // OE
-  if (mxcsr & 0x10) return kFloatUnderflow;    // UE
+  const DWORD trapped = mxcsr & ~(mxcsr >> 7) & 0x3F;
+  if (trapped & 0x01) return kInvalidOperation;  // IE
+  if (trapped & 0x04) return kDivisionByZero;    // ZE
+  if (trapped & 0x08) return kFloatOverflow;     // OE
+  if (trapped & 0x10) return kFloatUnderflow;    // UE
   return kInvalidOperation;
 }
 
+// MXCSR at the trap: a field of its own on x64; on x86 it sits in the FXSAVE
+// image of the extended registers, at byte 24, when the system saved them.
+DWORD MxCsr(const CONTEXT& context) {
+#if defined(__x86_64__)
+  return context.MxCsr;
+#else
+  if ((context.ContextFlags & CONTEXT_EXTENDED_REGISTERS) !=
+      CONTEXT_EXTENDED_REGISTERS)
+    return 0;
+  DWORD mxcsr;
+  std::memcpy(&mxcsr, context.ExtendedRegisters + 24, sizeof mxcsr);
+  return mxcsr;
+#endif
+}
+
 uint8_t ExceptionNumber(const EXCEPTION_POINTERS& exception) {
+  // The x87 unit reports each kind of trap under a code of its own; SSE
+  // reports them all under one.
   switch (exception.ExceptionRecord->ExceptionCode) {
     case EXCEPTION_INT_DIVIDE_BY_ZERO:
     case EXCEPTION_FLT_DIVIDE_BY_ZERO:
@@ -51,7 +72,7 @@ uint8_t ExceptionNumber(const EXCEPTION_POINTERS& exception) {
       return kFloatUnderflow;
     case STATUS_FLOAT_MULTIPLE_TRAPS:
     case STATUS_FLOAT_MULTIPLE_FAULTS:
-      return FloatTrapNumber(exception.ContextRecord->MxCsr);
+      return FloatTrapNumber(MxCsr(*exception.ContextRecord));
     case EXCEPTION_INT_OVERFLOW:
       return kIntegerOverflow;
     case EXCEPTION_STACK_OVERFLOW:
