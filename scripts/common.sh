@@ -15,6 +15,15 @@ ensure_packages() {
   echo "Installing missing packages: ${missing[*]}"
   local sudo=
   [ "$(id -u)" -ne 0 ] && sudo=sudo
+  # Packages of another architecture (wine32:i386) need it added first.
+  local arch
+  for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*://p' | sort -u); do
+    if [ "$arch" != "$(dpkg --print-architecture)" ] &&
+      ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+      echo "Adding the $arch architecture for: ${missing[*]}"
+      $sudo dpkg --add-architecture "$arch"
+    fi
+  done
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
     --no-install-recommends "${missing[@]}"
@@ -29,9 +38,11 @@ build() {
 }
 
 BUILD_PACKAGES=(cmake make g++ libc6-dev)
-# trelvik.exe is cross-built with mingw-w64 and tested under Wine.
-MINGW_PACKAGES=(g++-mingw-w64-x86-64)
-WINDOWS_PACKAGES=("${MINGW_PACKAGES[@]}" wine64)
+# trelvik.exe is cross-built with mingw-w64 for 64-bit and 32-bit Windows
+# and tested under Wine: the 64-bit program under wine64, the 32-bit one under
+# Debian's 32-bit Wine, which needs the i386 architecture.
+MINGW_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686)
+WINDOWS_PACKAGES=("${MINGW_PACKAGES[@]}" wine64 wine32:i386)
 # The example script's test converts with ffmpeg; the manual page is checked
 # with groff.
 EXAMPLE_PACKAGES=(ffmpeg groff-base)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the two packages into dist/: the Debian package of trelvik for this
-# machine (trelvik, its manual page, the README and the example shell script)
-# and the .zip for Windows (trelvik.exe, README.txt and the example batch
-# file). Installs what is missing to build them.
+# Builds the three packages into dist/: the Debian package of trelvik for
+# this machine (trelvik, its manual page, the README and the example shell
+# script) and a .zip for each Windows (trelvik.exe, README.txt and the example
+# batch file): -win32 with the 32-bit program, which runs on every Windows
+# from XP on, and -win64 with the 64-bit one, for 64-bit Windows only.
+# Installs what is missing to build them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -11,6 +13,8 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${MINGW_PACKAGES[@]}" dpkg
 build build/dist-linux -DBUILD_TESTING=OFF
 build build/dist-windows -DBUILD_TESTING=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
+build build/dist-windows-x86 -DBUILD_TESTING=OFF \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-i686.cmake"
 
 rm -rf dist
 mkdir dist
@@ -20,4 +24,5 @@ package() {  # package BUILD_DIR EXTENSION
 }
 package build/dist-linux deb
 package build/dist-windows zip
+package build/dist-windows-x86 zip
 ls -l dist

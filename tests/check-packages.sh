@@ -1,18 +1,21 @@
 #!/bin/sh
 # Checks what the packages of scripts/dist.sh hold, and that the program in
-# each runs: the Debian package's trelvik natively, the .zip's trelvik.exe
-# under Wine. Also checks that cmake --install of BUILD_DIR lays out trelvik
-# and its manual page.
+# each runs: the Debian package's trelvik natively, each .zip's trelvik.exe
+# under the Wine of its processor (and the 32-bit one also on 64-bit Windows,
+# as WoW64 runs it). Also checks that cmake --install of BUILD_DIR lays out
+# trelvik and its manual page.
 #
-# Usage: check-packages.sh DEB ZIP WINE BUILD_DIR SAMPLE
+# Usage: check-packages.sh DEB BUILD_DIR SAMPLE WINE64 ZIP64 WINE32 ZIP32
 # (BUILD_DIR: a native build of trelvik)
 set -u
 absolute() { (cd "$(dirname "$1")" && echo "$PWD/$(basename "$1")"); }
 deb=$(absolute "$1")
-zip=$(absolute "$2")
-wine=$3
-build_dir=$4
-sample=$(absolute "$5")
+build_dir=$2
+sample=$(absolute "$3")
+wine64=$4
+zip64=$(absolute "$5")
+wine32=$6
+zip32=$(absolute "$7")
 
 . "$(dirname "$0")/shell-test.sh"
 
@@ -48,24 +51,45 @@ done
 dpkg-deb -x "$deb" "$work/deb"
 expect_124 "the Debian package's trelvik" "$work/deb/usr/bin/trelvik"
 
-# The .zip for Windows: one folder with the program, the README as text and
-# the batch file, both with CR LF line ends.
-(cd "$work" && cmake -E tar xf "$zip") || error "$zip cannot be unpacked"
-folder=$(basename "$zip" .zip)
-for file in trelvik.exe README.txt convert-for-phone.bat; do
-  [ -f "$work/$folder/$file" ] || error "$zip does not hold $folder/$file"
-done
+# Each .zip for Windows: one folder with the program, the README as text and
+# the batch file, both with CR LF line ends, and a program of the processor
+# the name says.
 cr=$(printf '\r')
-for file in README.txt convert-for-phone.bat; do
-  if grep -qv "$cr\$" "$work/$folder/$file"; then
-    error "$zip: $file has lines without CR LF"
-  fi
-done
-sh "$(dirname "$0")/wine-prefix.sh" "$wine" "$work/wine-prefix" >/dev/null ||
-  error "no Wine prefix"
-WINEPREFIX=$work/wine-prefix WINEDEBUG=-all
-export WINEPREFIX WINEDEBUG
-expect_124 "the .zip's trelvik.exe" "$wine" "$work/$folder/trelvik.exe"
+check_zip() {  # check_zip ZIP PE_MAGIC
+  (cd "$work" && cmake -E tar xf "$1") || error "$1 cannot be unpacked"
+  folder=$work/$(basename "$1" .zip)
+  for file in trelvik.exe README.txt convert-for-phone.bat; do
+    [ -f "$folder/$file" ] || error "$1 does not hold $file"
+  done
+  for file in README.txt convert-for-phone.bat; do
+    if grep -qv "$cr\$" "$folder/$file"; then
+      error "$1: $file has lines without CR LF"
+    fi
+  done
+  # The optional header's magic, right after the 24 bytes of the PE
+  # signature and file header: 0x10B for PE32, 0x20B for PE32+.
+  pe=$(od -An -tu4 -j60 -N4 "$folder/trelvik.exe" | tr -d ' ')
+  magic=$(od -An -tx2 -j$((pe + 24)) -N2 "$folder/trelvik.exe" | tr -d ' ')
+  [ "$magic" = "$2" ] || error "$1: trelvik.exe has the magic $magic, not $2"
+}
+check_zip "$zip64" 020b
+check_zip "$zip32" 010b
+prefix() {  # prefix WINE WINEARCH: a fresh prefix in $work
+  sh "$(dirname "$0")/wine-prefix.sh" "$1" "$work/prefix-$2" "$2" >/dev/null ||
+    error "no $2 Wine prefix"
+  WINEPREFIX=$work/prefix-$2
+  export WINEPREFIX
+}
+WINEDEBUG=-all
+export WINEDEBUG
+prefix "$wine64" win64
+expect_124 "the -win64 .zip's trelvik.exe" "$wine64" \
+  "$work/$(basename "$zip64" .zip)/trelvik.exe"
+expect_124 "the -win32 .zip's trelvik.exe on 64-bit Windows" "$wine32" \
+  "$work/$(basename "$zip32" .zip)/trelvik.exe"
+prefix "$wine32" win32
+expect_124 "the -win32 .zip's trelvik.exe" "$wine32" \
+  "$work/$(basename "$zip32" .zip)/trelvik.exe"
 
 [ "$errors" -eq 0 ] || exit 1
-echo "ok: $deb and $zip"
+echo "ok: $deb, $zip64 and $zip32"

@@ -408,28 +408,57 @@ TEST(EndToEndUnderWine, StartedByWineItselfPrintsTheTypicalRun) {
 struct Exception {
   const char* kind;
   int number;
+  // Only x86 has an instruction that traps on a signed overflow.
+  bool x86_only = false;
 };
 
 // The program never raises a processor exception itself; a probe set up the
-// same way raises each kind, and the top-level handler must stop on it.
+// same way raises each kind, and the top-level handler must stop on it with
+// its number, at the address the system reported (which the probe's
+// first-chance handler writes down). The floating-point kinds come from both
+// units: the x87 reports each under its own code, SSE all under one.
 class ProcessorException : public ::testing::TestWithParam<Exception> {};
 
-TEST_P(ProcessorException, EndsInTheStopWithItsNumber) {
+TEST_P(ProcessorException, EndsInTheStopWithItsNumberAtItsAddress) {
   const Exception& exception = GetParam();
   Sandbox sandbox;
   const Outcome run = RunCommand(
-      sandbox.dir(), {TRELVIK_WINE, TRELVIK_EXCEPTION_PROBE, exception.kind},
+      sandbox.dir(),
+      {TRELVIK_WINE, TRELVIK_EXCEPTION_PROBE, exception.kind, "address"},
       Output::kPipe);
   EXPECT_EQ(run.exit_code, exception.number);
-  EXPECT_TRUE(MatchesOutput(Report(exception.number), run.out))
+  ASSERT_TRUE(MatchesOutput(Report(exception.number), run.out))
       << Visible(run.out);
+  const std::string address = ReadFile(sandbox.dir() + "/address");
+  EXPECT_EQ(run.out.substr(21, 8), address);
+}
+
+const Exception kExceptions[] = {
+    {"integer-division", 200},
+    {"integer-overflow", 215, true},
+    {"x87-division", 200},
+    {"x87-invalid", 207},
+    {"x87-overflow", 205},
+    {"x87-underflow", 206},
+    {"sse-division", 200},
+    {"sse-invalid", 207},
+    {"sse-overflow", 205},
+    {"sse-underflow", 206},
+    {"stack-overflow", 202},
+    {"access-violation", 216},
+    {"illegal-instruction", 217},
+};
+
+std::vector<Exception> ExceptionsOfThisProcessor() {
+  std::vector<Exception> exceptions;
+  for (const Exception& exception : kExceptions)
+    if (!exception.x86_only || std::string_view(TRELVIK_WINDOWS_PROCESSOR) == "x86")
+      exceptions.push_back(exception);
+  return exceptions;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ProcessorException,
-                         ::testing::Values(Exception{"integer-division", 200},
-                                           Exception{"float-division", 200},
-                                           Exception{"float-invalid", 207},
-                                           Exception{"access-violation", 216}),
+                         ::testing::ValuesIn(ExceptionsOfThisProcessor()),
                          [](const auto& test) {
                            std::string name = test.param.kind;
                            std::erase(name, '-');

@@ -1,14 +1,25 @@
 // Raises one processor exception in a program set up like trelvik, to show
-// that its top-level handler turns it into the run-time error stop:
+// that its top-level handler turns it into the run-time error stop with the
+// right number, at the address the system reports:
 //
-//   exception_probe integer-division | float-division | float-invalid |
-//                   access-violation
+//   exception_probe KIND ADDRESS_FILE
+//
+// KIND is one of the names in kKinds below. Before the top-level handler
+// runs, a first-chance handler writes the address that the system reported
+// for the exception into ADDRESS_FILE, as the eight hexadecimal digits the
+// report line must show.
 //
 // trelvik itself tests for a zero divisor first, so no input of its own can
-// raise one; this probe is how the handler gets exercised.
-#include <float.h>
+// raise one; this probe is how the handler gets exercised. The floating-point
+// kinds come twice: from the x87 unit, which reports each kind under its own
+// exception code, and from SSE, which reports them all under one code and
+// says which in MXCSR. Both units exist on x86 and on x64.
+#include <windows.h>
 
+#include <cfloat>
+#include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "runtime/platform.h"
 
@@ -16,25 +27,152 @@ namespace {
 
 volatile int g_zero = 0;
 volatile int g_hundred = 100;
-volatile double g_zero_float = 0.0;
 volatile int* volatile g_nowhere = nullptr;
+volatile long double g_x87_zero = 0.0L;
+volatile long double g_x87_one = 1.0L;
+volatile long double g_x87_huge = LDBL_MAX;
+volatile long double g_x87_tiny = LDBL_MIN;
+volatile double g_sse_zero = 0.0;
+volatile double g_sse_one = 1.0;
+volatile double g_sse_huge = DBL_MAX;
+volatile double g_sse_tiny = DBL_MIN;
+volatile long double g_x87_result;
+volatile double g_sse_result;
+
+HANDLE g_address_file = INVALID_HANDLE_VALUE;
+
+LONG WINAPI RecordAddress(EXCEPTION_POINTERS* exception) {
+  if (g_address_file != INVALID_HANDLE_VALUE) {
+    // Little stack to spare after a stack overflow: no formatting library.
+    uint32_t address = trelvik::platform::CodeOffset(
+        exception->ExceptionRecord->ExceptionAddress);
+    char digits[8];
+    for (int i = 7; i >= 0; --i, address >>= 4)
+      digits[i] = "0123456789ABCDEF"[address & 0xF];
+    DWORD written = 0;
+    WriteFile(g_address_file, digits, 8, &written, nullptr);
+    CloseHandle(g_address_file);
+    g_address_file = INVALID_HANDLE_VALUE;
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Unmasks one x87 exception (bit 0 invalid, 2 division by zero, 3 overflow,
+// 4 underflow of the control word); the trap comes at the next x87
+// instruction that waits, here the store of the result.
+void UnmaskX87(unsigned bit) {
+  uint16_t control;
+  asm volatile("fnstcw %0" : "=m"(control));
+  control = static_cast<uint16_t>(control & ~(1u << bit));
+  asm volatile("fnclex\n\tfldcw %0" : : "m"(control));
+}
+
+// Unmasks one SSE exception: the mask bits of MXCSR are the flag bits
+// shifted by 7.
+[[gnu::target("sse2")]] void UnmaskSse(unsigned bit) {
+  _mm_setcsr((_mm_getcsr() & ~0x3Fu) & ~(1u << (bit + 7)));
+}
+
+void X87Division() {
+  UnmaskX87(2);
+  g_x87_result = g_x87_one / g_x87_zero;
+}
+void X87Invalid() {
+  UnmaskX87(0);
+  g_x87_result = g_x87_zero / g_x87_zero;
+}
+void X87Overflow() {
+  UnmaskX87(3);
+  g_x87_result = g_x87_huge * g_x87_huge;
+}
+void X87Underflow() {
+  UnmaskX87(4);
+  g_x87_result = g_x87_tiny * g_x87_tiny;
+}
+
+[[gnu::target("sse2")]] void SseDivision() {
+  UnmaskSse(2);
+  g_sse_result =
+      _mm_cvtsd_f64(_mm_div_sd(_mm_set_sd(g_sse_one), _mm_set_sd(g_sse_zero)));
+}
+[[gnu::target("sse2")]] void SseInvalid() {
+  UnmaskSse(0);
+  g_sse_result =
+      _mm_cvtsd_f64(_mm_div_sd(_mm_set_sd(g_sse_zero), _mm_set_sd(g_sse_zero)));
+}
+[[gnu::target("sse2")]] void SseOverflow() {
+  UnmaskSse(3);
+  g_sse_result =
+      _mm_cvtsd_f64(_mm_mul_sd(_mm_set_sd(g_sse_huge), _mm_set_sd(g_sse_huge)));
+}
+[[gnu::target("sse2")]] void SseUnderflow() {
+  UnmaskSse(4);
+  g_sse_result =
+      _mm_cvtsd_f64(_mm_mul_sd(_mm_set_sd(g_sse_tiny), _mm_set_sd(g_sse_tiny)));
+}
+
+void IntegerDivision() { g_hundred = g_hundred / g_zero; }
+
+#if defined(__i386__)
+// Only x86 has an instruction that traps on a signed overflow (INTO).
+void IntegerOverflow() {
+  asm volatile("movl $0x7FFFFFFF, %%eax\n\taddl $1, %%eax\n\tinto"
+               :
+               :
+               : "eax", "cc");
+}
+#endif
+
+void AccessViolation() { g_hundred = *g_nowhere; }
+
+[[gnu::noinline]] int Recurse(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  // Always true, but the compiler cannot know.
+  if (g_hundred != 0) return Recurse(depth + 1) + frame[0];
+  return frame[0];
+}
+void StackOverflow() { g_hundred = Recurse(0); }
+
+// An exception with no number of its own: an undefined instruction (UD2).
+void IllegalInstruction() { __builtin_trap(); }
+
+struct Kind {
+  const char* name;
+  void (*raise)();
+};
+
+const Kind kKinds[] = {
+    {"integer-division", IntegerDivision},
+#if defined(__i386__)
+    {"integer-overflow", IntegerOverflow},
+#endif
+    {"x87-division", X87Division},
+    {"x87-invalid", X87Invalid},
+    {"x87-overflow", X87Overflow},
+    {"x87-underflow", X87Underflow},
+    {"sse-division", SseDivision},
+    {"sse-invalid", SseInvalid},
+    {"sse-overflow", SseOverflow},
+    {"sse-underflow", SseUnderflow},
+    {"stack-overflow", StackOverflow},
+    {"access-violation", AccessViolation},
+    {"illegal-instruction", IllegalInstruction},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   trelvik::platform::Start();
-  if (argc < 2) return 1;
-  const char* kind = argv[1];
-  if (std::strcmp(kind, "integer-division") == 0) return g_hundred / g_zero;
-  // Floating-point traps are masked by default; unmask the one to raise.
-  if (std::strcmp(kind, "float-division") == 0) {
-    _controlfp(static_cast<unsigned>(~_EM_ZERODIVIDE), _MCW_EM);
-    return static_cast<int>(1.0 / g_zero_float);
+  if (argc < 3) return 1;
+  g_address_file = CreateFileA(argv[2], GENERIC_WRITE, 0, nullptr,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  AddVectoredExceptionHandler(1, RecordAddress);
+  for (const Kind& kind : kKinds) {
+    if (std::strcmp(argv[1], kind.name) == 0) {
+      kind.raise();
+      return 2;  // not raised
+    }
   }
-  if (std::strcmp(kind, "float-invalid") == 0) {
-    _controlfp(static_cast<unsigned>(~_EM_INVALID), _MCW_EM);
-    return static_cast<int>(g_zero_float / g_zero_float);
-  }
-  if (std::strcmp(kind, "access-violation") == 0) return *g_nowhere;
   return 1;
 }
