@@ -433,6 +433,7 @@ TEST_P(ProcessorException, EndsInTheStopWithItsNumberAtItsAddress) {
   EXPECT_EQ(run.out.substr(21, 8), address);
 }
 
+// clang-format off
 const Exception kExceptions[] = {
     {"integer-division", 200},
     {"integer-overflow", 215, true},
@@ -448,11 +449,13 @@ const Exception kExceptions[] = {
     {"access-violation", 216},
     {"illegal-instruction", 217},
 };
+// clang-format on
 
 std::vector<Exception> ExceptionsOfThisProcessor() {
   std::vector<Exception> exceptions;
   for (const Exception& exception : kExceptions)
-    if (!exception.x86_only || std::string_view(TRELVIK_WINDOWS_PROCESSOR) == "x86")
+    if (!exception.x86_only ||
+        std::string_view(TRELVIK_WINDOWS_PROCESSOR) == "x86")
       exceptions.push_back(exception);
   return exceptions;
 }

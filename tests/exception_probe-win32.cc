@@ -14,12 +14,12 @@
 // kinds come twice: from the x87 unit, which reports each kind under its own
 // exception code, and from SSE, which reports them all under one code and
 // says which in MXCSR. Both units exist on x86 and on x64.
+#include <emmintrin.h>
 #include <windows.h>
 
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
 
 #include "runtime/platform.h"
 
