@@ -8,8 +8,8 @@
 // end-to-end runs on every prefix of the real files.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "container/frame_size_reader.h"
@@ -25,11 +25,6 @@ class ZeroPaddedFile final : public InputFile {
   explicit ZeroPaddedFile(std::string bytes) : bytes_(std::move(bytes)) {}
 
   void Seek(uint32_t offset) override { position_ = offset; }
-  uint8_t ReadByte() override {
-    uint8_t byte;
-    ReadBlock(&byte, 1);
-    return byte;
-  }
   void ReadBlock(uint8_t* buffer, uint32_t count) override {
     for (uint32_t i = 0; i < count; ++i, ++position_)
       buffer[i] = position_ < bytes_.size()
@@ -37,12 +32,12 @@ class ZeroPaddedFile final : public InputFile {
                       : uint8_t{0};
     furthest_ = std::max(furthest_, position_);
   }
-  uint32_t Position() override { return position_; }
-
   // One past the last byte read.
   uint32_t furthest() const { return furthest_; }
 
  private:
+  uint32_t QueryPosition() override { return position_; }
+
   std::string bytes_;
   uint32_t position_ = 0;
   uint32_t furthest_ = 0;

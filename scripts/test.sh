@@ -11,8 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev "${WINDOWS_PACKAGES[@]}" \
-  "${EXAMPLE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev strace \
+  "${WINDOWS_PACKAGES[@]}" "${EXAMPLE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 jobs=$(nproc 2>/dev/null || echo 2)
 run_tests() { ctest --test-dir "$1" --output-on-failure -j "$jobs"; }
 
@@ -40,6 +40,7 @@ require_tests wine-x64 "the 64-bit trelvik.exe"
 require_tests wine-x86 "the 32-bit trelvik.exe"
 require_tests example "the conversion scripts"
 require_tests manual "the manual page"
+require_tests syscalls "the read-ahead of the input"
 
 bash scripts/dist.sh
 cached() { sed -n "s/^$1:FILEPATH=//p" build/test/CMakeCache.txt; }

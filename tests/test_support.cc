@@ -6,12 +6,6 @@
 
 namespace trelvik::testing {
 
-uint8_t MemoryFile::ReadByte() {
-  uint8_t byte = 0;
-  ReadBlock(&byte, 1);
-  return byte;
-}
-
 void MemoryFile::ReadBlock(uint8_t* buffer, uint32_t count) {
   reads_.push_back({position_, count});
   uint32_t delivered = 0;

@@ -24,13 +24,13 @@ class MemoryFile final : public InputFile {
   explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
 
   void Seek(uint32_t offset) override { position_ = offset; }
-  uint8_t ReadByte() override;
   void ReadBlock(uint8_t* buffer, uint32_t count) override;
-  uint32_t Position() override { return position_; }
 
   const std::vector<Read>& reads() const { return reads_; }
 
  private:
+  uint32_t QueryPosition() override { return position_; }
+
   std::string bytes_;
   uint32_t position_ = 0;
   std::vector<Read> reads_;

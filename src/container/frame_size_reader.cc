@@ -2,8 +2,6 @@
 // as the headers are tiny and the scan is bounded.
 #include "container/frame_size_reader.h"
 
-#include <array>
-
 #include "runtime/runtime.h"
 
 namespace trelvik {
@@ -14,8 +12,8 @@ namespace {
 constexpr uint32_t kAviWidthAt = 64;
 constexpr uint32_t kAviHeightAt = 68;
 
-// ISO/IEC 11172-2 and ISO/IEC 13818-2 sequence_header_code.
-constexpr std::array<uint8_t, 4> kSequenceHeaderCode = {0x00, 0x00, 0x01, 0xB3};
+// ISO/IEC 11172-2 and ISO/IEC 13818-2 sequence_header_code, 00 00 01 B3.
+constexpr uint32_t kSequenceHeaderCode = 0x000001B3;
 
 uint8_t CheckedReadByte(InputFile& file) {
   const uint8_t byte = file.ReadByte();
@@ -44,13 +42,13 @@ FrameSize ReadAviFrameSize(InputFile& file) {
 bool FindMpegSequenceHeader(InputFile& file) {
   file.Seek(0);
   IoCheck();
-  // The window of bytes 0 to 3 is filled but never tested: a program stream
-  // holds its pack start code there.
-  std::array<uint8_t, 4> window;
-  for (uint8_t& byte : window) byte = CheckedReadByte(file);
+  // The last four bytes read, the latest lowest. The window of bytes 0 to 3
+  // is filled but never tested: a program stream holds its pack start code
+  // there.
+  uint32_t window = 0;
+  for (int i = 0; i < 4; ++i) window = window << 8 | CheckedReadByte(file);
   for (;;) {
-    const uint8_t next = CheckedReadByte(file);
-    window = {window[1], window[2], window[3], next};
+    window = window << 8 | CheckedReadByte(file);
     if (window == kSequenceHeaderCode) return true;
     const uint32_t position = file.Position();
     IoCheck();

@@ -11,6 +11,7 @@ void HostFile::Open(const std::string& name) {
     return;
   }
   open_ = true;
+  held_ = platform::FileHeldBytes(handle_);
 }
 
 void HostFile::Close() {
@@ -19,6 +20,7 @@ void HostFile::Close() {
     return;
   }
   open_ = false;
+  held_ = nullptr;
   if (!platform::FileClose(handle_)) SetIoResult(kCloseRefused);
 }
 
@@ -29,12 +31,6 @@ void HostFile::Seek(uint32_t offset) {
   }
   if (const uint32_t error = platform::FileSeek(handle_, offset); error != 0)
     SetIoResult(error);
-}
-
-uint8_t HostFile::ReadByte() {
-  uint8_t byte = 0;
-  ReadBlock(&byte, 1);
-  return byte;
 }
 
 void HostFile::ReadBlock(uint8_t* buffer, uint32_t count) {
@@ -52,7 +48,7 @@ void HostFile::ReadBlock(uint8_t* buffer, uint32_t count) {
   }
 }
 
-uint32_t HostFile::Position() {
+uint32_t HostFile::QueryPosition() {
   if (!open_) {
     SetIoResult(kFileNotOpen);
     return 0;

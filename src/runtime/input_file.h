@@ -27,14 +27,31 @@ class InputFile {
   // Makes offset the current position; a position beyond the end is no
   // failure, only a read made there is.
   virtual void Seek(uint32_t offset) = 0;
-  // One read request for the byte at the current position.
-  virtual uint8_t ReadByte() = 0;
+  // One read request for the byte at the current position: a block of one.
+  uint8_t ReadByte() {
+    // A byte that the host holds in memory takes no call at all.
+    if (held_ != nullptr && held_->position < held_->size)
+      return held_->data[held_->position++];
+    uint8_t byte = 0;
+    ReadBlock(&byte, 1);
+    return byte;
+  }
   // One read request for count bytes, not repeated when it falls short.
   virtual void ReadBlock(uint8_t* buffer, uint32_t count) = 0;
-  virtual uint32_t Position() = 0;
+  uint32_t Position() {
+    if (held_ != nullptr) return static_cast<uint32_t>(held_->position);
+    return QueryPosition();
+  }
 
  protected:
   ~InputFile() = default;
+
+  virtual uint32_t QueryPosition() = 0;
+
+  // What the host holds of the file in memory, with the position, which
+  // ReadByte and Position then serve themselves; nullptr when it holds
+  // nothing.
+  platform::HeldBytes* held_ = nullptr;
 };
 
 // The file that the program opens by name.
@@ -47,11 +64,11 @@ class HostFile final : public InputFile {
   void Close();
 
   void Seek(uint32_t offset) override;
-  uint8_t ReadByte() override;
   void ReadBlock(uint8_t* buffer, uint32_t count) override;
-  uint32_t Position() override;
 
  private:
+  uint32_t QueryPosition() override;
+
   bool open_ = false;
   platform::FileHandle handle_ = 0;
 };

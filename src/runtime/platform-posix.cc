@@ -1,4 +1,5 @@
-// The POSIX back end of the runtime layer: Linux and other POSIX hosts.
+// The POSIX back end of the runtime layer: Linux and other POSIX hosts. The
+// input file is a PosixFile (posix_file.h), which reads a regular file ahead.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include "runtime/platform.h"
+#include "runtime/posix_file.h"
 
 // The first byte of the executable image, placed by the linker (GNU ld, gold
 // and lld all define it).
@@ -41,6 +43,66 @@ WriteOutcome WriteStandardOutput(const char* data, size_t size) {
   return {.error = static_cast<uint32_t>(stored < 0 ? errno : EIO)};
 }
 
+namespace {
+
+uint32_t Error() { return static_cast<uint32_t>(errno); }
+
+// The system requests on the input file's descriptor.
+class SystemRequests final : public FileRequests {
+ public:
+  explicit SystemRequests(int fd) : fd_(fd) {}
+
+  uint32_t Read(uint8_t* buffer, uint32_t count, uint32_t* delivered) override {
+    ssize_t got;
+    do {
+      got = read(fd_, buffer, count);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return Error();
+    *delivered = static_cast<uint32_t>(got);
+    return 0;
+  }
+
+  uint32_t ReadAt(uint64_t offset, uint8_t* buffer, uint32_t count,
+                  uint32_t* delivered) override {
+    ssize_t got;
+    do {
+      got = pread(fd_, buffer, count, static_cast<off_t>(offset));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return Error();
+    *delivered = static_cast<uint32_t>(got);
+    return 0;
+  }
+
+  uint32_t SeekTo(uint32_t offset) override {
+    return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? Error() : 0;
+  }
+
+  uint32_t Tell(uint32_t* position) override {
+    const off_t at = lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) return Error();
+    *position = static_cast<uint32_t>(at);
+    return 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// What a FileHandle stands for.
+struct OpenFile {
+  OpenFile(int descriptor, bool regular, uint64_t size)
+      : fd(descriptor), requests(descriptor), file(requests, regular, size) {}
+  int fd;
+  SystemRequests requests;
+  PosixFile file;
+};
+
+OpenFile& FileOf(FileHandle handle) {
+  return *reinterpret_cast<OpenFile*>(handle);
+}
+
+}  // namespace
+
 uint32_t FileOpen(const std::string& name, FileHandle* handle) {
   // Some hosts would take an empty name for the current directory.
   if (name.empty()) return ENOENT;
@@ -48,12 +110,12 @@ uint32_t FileOpen(const std::string& name, FileHandle* handle) {
   // cleared again below, so reads behave as usual.
   const int fd =
       open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return static_cast<uint32_t>(errno);
+  if (fd < 0) return Error();
   struct stat status;
   if (fstat(fd, &status) != 0) {
-    const int error = errno;
+    const uint32_t error = Error();
     close(fd);
-    return static_cast<uint32_t>(error);
+    return error;
   }
   // Linux opens a directory for reading; the program must not.
   if (S_ISDIR(status.st_mode)) {
@@ -62,36 +124,33 @@ uint32_t FileOpen(const std::string& name, FileHandle* handle) {
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  *handle = fd;
+  *handle = reinterpret_cast<FileHandle>(new OpenFile(
+      fd, S_ISREG(status.st_mode), static_cast<uint64_t>(status.st_size)));
   return 0;
 }
 
 uint32_t FileSeek(FileHandle handle, uint32_t offset) {
-  if (lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET) < 0)
-    return static_cast<uint32_t>(errno);
-  return 0;
+  return FileOf(handle).file.Seek(offset);
 }
 
 uint32_t FileRead(FileHandle handle, uint8_t* buffer, uint32_t count,
                   uint32_t* delivered) {
-  ssize_t got;
-  do {
-    got = read(static_cast<int>(handle), buffer, count);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) return static_cast<uint32_t>(errno);
-  *delivered = static_cast<uint32_t>(got);
-  return 0;
+  return FileOf(handle).file.Read(buffer, count, delivered);
 }
 
 uint32_t FilePosition(FileHandle handle, uint32_t* position) {
-  const off_t at = lseek(static_cast<int>(handle), 0, SEEK_CUR);
-  if (at < 0) return static_cast<uint32_t>(errno);
-  *position = static_cast<uint32_t>(at);
-  return 0;
+  return FileOf(handle).file.Position(position);
+}
+
+HeldBytes* FileHeldBytes(FileHandle handle) {
+  return FileOf(handle).file.Held();
 }
 
 bool FileClose(FileHandle handle) {
-  return close(static_cast<int>(handle)) == 0;
+  OpenFile* file = &FileOf(handle);
+  const bool closed = close(file->fd) == 0;
+  delete file;
+  return closed;
 }
 
 uint32_t CodeOffset(const void* address) {

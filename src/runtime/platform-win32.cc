@@ -172,6 +172,10 @@ uint32_t FilePosition(FileHandle handle, uint32_t* position) {
 
 bool FileClose(FileHandle handle) { return CloseHandle(AsHandle(handle)); }
 
+// Nothing is held: every read is a ReadFile, every seek and position query a
+// SetFilePointer.
+HeldBytes* FileHeldBytes(FileHandle) { return nullptr; }
+
 uint32_t CodeOffset(const void* address) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) -
                                reinterpret_cast<uintptr_t>(&__ImageBase));

@@ -48,6 +48,21 @@ uint32_t FilePosition(FileHandle handle, uint32_t* position);
 // False when the system refuses the close.
 bool FileClose(FileHandle handle);
 
+// Bytes of an open file that the back end holds in memory, and the file's
+// position, which the back end keeps here: bytes 0 to size - 1 of the file
+// are at data. While the position lies below size, reading one byte and
+// asking the position need no call into the back end: the byte at the
+// position, which then moves on by one, and the position itself give exactly
+// what FileRead and FilePosition would. The POSIX back end holds the start of
+// a regular file this way once the file has been read; a back end that holds
+// nothing of a file gives nullptr, as the Win32 one always does.
+struct HeldBytes {
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  uint64_t position = 0;
+};
+HeldBytes* FileHeldBytes(FileHandle handle);
+
 // A code address as an offset into the executable image: the same from run to
 // run of one binary, whatever address-space randomisation does.
 uint32_t CodeOffset(const void* address);
