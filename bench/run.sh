@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times trelvik against the floor of a do-nothing process and against what a
 # user would otherwise run to get a video's size (ffprobe, MediaInfo), side by
-# side in one hyperfine run on the real fixtures of the tests, and prints each
-# as a ratio to the floor and to trelvik on the same file.
+# side in one hyperfine run on three real fixtures of the tests (an AVI file,
+# an MPEG file, and the worst case for trelvik), and prints each as a ratio to
+# the floor and to trelvik on the same file.
 #
 #   bash bench/run.sh [extra hyperfine options, e.g. --min-runs 500]
 set -euo pipefail
@@ -28,19 +29,22 @@ hyperfine -N -i --warmup 20 --min-runs 100 --style basic \
   -n "trelvik worst" "$trelvik $worst" \
   -n "ffprobe avi" "ffprobe -v error -show_entries stream=width,height $avi" \
   -n "ffprobe mpg" "ffprobe -v error -show_entries stream=width,height $mpg" \
+  -n "ffprobe worst" "ffprobe -v error -show_entries stream=width,height $worst" \
   -n "mediainfo avi" "mediainfo --Inform=Video;%Width%x%Height% $avi" \
   -n "mediainfo mpg" "mediainfo --Inform=Video;%Width%x%Height% $mpg" \
+  -n "mediainfo worst" "mediainfo --Inform=Video;%Width%x%Height% $worst" \
   >/dev/null
 
+# Medians: a run now and then is slowed by the machine, not by the program.
 python3 - build/bench/results.json <<'PY'
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-floor = results["floor"]["mean"]
-print(f"{'command':<15}{'mean':>10}{'± sd':>10}{'× floor':>10}{'× trelvik':>11}")
+floor = results["floor"]["median"]
+print(f"{'command':<17}{'median':>10}{'mean':>10}{'× floor':>10}{'× trelvik':>11}")
 for name, r in results.items():
     same_file = "trelvik " + name.split()[-1]
-    vs = (r["mean"] / results[same_file]["mean"]
+    vs = (r["median"] / results[same_file]["median"]
           if same_file in results and not name.startswith("trelvik") else None)
-    print(f"{name:<15}{r['mean'] * 1e3:>8.3f}ms{r['stddev'] * 1e3:>8.3f}ms"
-          f"{r['mean'] / floor:>10.2f}{'' if vs is None else f'{vs:>11.1f}'}")
+    print(f"{name:<17}{r['median'] * 1e3:>8.3f}ms{r['mean'] * 1e3:>8.3f}ms"
+          f"{r['median'] / floor:>10.2f}{'' if vs is None else f'{vs:>11.1f}'}")
 PY
