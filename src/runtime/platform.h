@@ -48,14 +48,14 @@ uint32_t FilePosition(FileHandle handle, uint32_t* position);
 // False when the system refuses the close.
 bool FileClose(FileHandle handle);
 
-// Bytes of an open file that the back end holds in memory, and the file's
-// position, which the back end keeps here: bytes 0 to size - 1 of the file
-// are at data. While the position lies below size, reading one byte and
-// asking the position need no call into the back end: the byte at the
-// position, which then moves on by one, and the position itself give exactly
-// what FileRead and FilePosition would. The POSIX back end holds the start of
-// a regular file this way once the file has been read; a back end that holds
-// nothing of a file gives nullptr, as the Win32 one always does.
+// Bytes of an open file that the back end holds in memory (bytes 0 to
+// size - 1 of the file, at data), and the file's position, which the back
+// end keeps here. So the position can be read, and while it lies below size a
+// byte can be read (moving the position on by one), without a call into the
+// back end, giving exactly what FilePosition and FileRead would. The POSIX
+// back end holds the start of a regular file this way (size is 0 until the
+// first read); for a file of which a back end holds nothing it gives nullptr,
+// as the Win32 one always does.
 struct HeldBytes {
   const uint8_t* data = nullptr;
   uint32_t size = 0;

@@ -1,10 +1,10 @@
 // The input file of the POSIX program, over a handful of system requests.
 //
 // The Windows program makes exactly the system calls it is known to make:
-// one read request per read of the program, one position query per query.
-// On a POSIX host a system call costs more than all the rest of a run put
-// together, and the MPEG scan reads up to 16,003 bytes one at a time and asks
-// the position after each. So a regular file is read ahead instead: at the
+// a ReadFile for every read, a SetFilePointer for every seek and position
+// query. On a POSIX host a system call costs more than all the rest of a run
+// put together, and the MPEG scan reads up to 16,003 bytes one at a time and
+// asks the position after each. So a regular file is read ahead instead: at the
 // first read its first kReadAheadSize bytes (all that any run can use) come in
 // with as few read requests as the system allows, and the operations are
 // served from them, with the position kept here. Everything else keeps one
