@@ -20,7 +20,8 @@ trace() {  # trace FILE ARGS...: runs trelvik on FILE; sets $fd, or fails
   shift
   "$trelvik" "$file" "$@" >"$work/plain.out"
   plain_status=$?
-  "$strace" -qq -o "$work/trace" -e trace=openat,open,read,pread64,readv,preadv,preadv2,lseek \
+  "$strace" -qq -o "$work/trace.all" \
+    -e trace=openat,open,close,read,pread64,readv,preadv,preadv2,lseek \
     "$trelvik" "$file" "$@" >"$work/traced.out"
   status=$?
   [ "$status" -eq "$plain_status" ] ||
@@ -28,7 +29,13 @@ trace() {  # trace FILE ARGS...: runs trelvik on FILE; sets $fd, or fails
   cmp -s "$work/plain.out" "$work/traced.out" ||
     error "$name: other output under strace"
   fd=$(sed -n "s/^open[a-z]*(.*\/$name\", .*) = \([0-9][0-9]*\)\$/\1/p" \
-    "$work/trace")
+    "$work/trace.all")
+  # Only the calls on the input while it is open: a sanitizer's run time
+  # reads files of its own through the same descriptor numbers.
+  awk -v name="/$name\"," -v fd="$fd" '
+    /^open/ && index($0, name) { open = 1; next }
+    open && index($0, "close(" fd ")") == 1 { open = 0 }
+    open' "$work/trace.all" >"$work/trace"
   if [ -z "$fd" ]; then
     error "$name: no open of the file in the trace"
     return 1
