@@ -443,6 +443,7 @@ const Exception kExceptions[] = {
     {"x87-underflow", 206},
     {"sse-division", 200},
     {"sse-invalid", 207},
+    {"sse-division-after-masked-invalid", 200},
     {"sse-overflow", 205},
     {"sse-underflow", 206},
     {"stack-overflow", 202},

@@ -68,9 +68,10 @@ void UnmaskX87(unsigned bit) {
 }
 
 // Unmasks one SSE exception: the mask bits of MXCSR are the flag bits
-// shifted by 7.
+// shifted by 7. The flags stay as they are: SSE traps on the operation that
+// raises an unmasked exception, never on a flag left from before.
 [[gnu::target("sse2")]] void UnmaskSse(unsigned bit) {
-  _mm_setcsr((_mm_getcsr() & ~0x3Fu) & ~(1u << (bit + 7)));
+  _mm_setcsr(_mm_getcsr() & ~(1u << (bit + 7)));
 }
 
 void X87Division() {
@@ -99,6 +100,13 @@ void X87Underflow() {
   UnmaskSse(0);
   g_sse_result =
       _mm_cvtsd_f64(_mm_div_sd(_mm_set_sd(g_sse_zero), _mm_set_sd(g_sse_zero)));
+}
+// A masked invalid operation first, whose flag stays set in MXCSR: the trap
+// that follows is the division's all the same.
+[[gnu::target("sse2")]] void SseDivisionAfterMaskedInvalid() {
+  g_sse_result =
+      _mm_cvtsd_f64(_mm_div_sd(_mm_set_sd(g_sse_zero), _mm_set_sd(g_sse_zero)));
+  SseDivision();
 }
 [[gnu::target("sse2")]] void SseOverflow() {
   UnmaskSse(3);
@@ -153,6 +161,7 @@ const Kind kKinds[] = {
     {"x87-underflow", X87Underflow},
     {"sse-division", SseDivision},
     {"sse-invalid", SseInvalid},
+    {"sse-division-after-masked-invalid", SseDivisionAfterMaskedInvalid},
     {"sse-overflow", SseOverflow},
     {"sse-underflow", SseUnderflow},
     {"stack-overflow", StackOverflow},
