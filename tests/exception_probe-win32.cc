@@ -91,33 +91,27 @@ void X87Underflow() {
   g_x87_result = g_x87_tiny * g_x87_tiny;
 }
 
-[[gnu::target("sse2")]] void SseDivision() {
-  UnmaskSse(2);
-  g_sse_result =
-      _mm_cvtsd_f64(_mm_div_sd(_mm_set_sd(g_sse_one), _mm_set_sd(g_sse_zero)));
+// a / b (or a * b) in SSE, with no exception unmasked beforehand but the one
+// of MXCSR flag bit `bit` (none when bit is kNoTrap).
+constexpr unsigned kNoTrap = 32;
+[[gnu::target("sse2")]] void SseOperation(unsigned bit, bool divide, double a,
+                                          double b) {
+  if (bit != kNoTrap) UnmaskSse(bit);
+  const __m128d x = _mm_set_sd(a);
+  const __m128d y = _mm_set_sd(b);
+  g_sse_result = _mm_cvtsd_f64(divide ? _mm_div_sd(x, y) : _mm_mul_sd(x, y));
 }
-[[gnu::target("sse2")]] void SseInvalid() {
-  UnmaskSse(0);
-  g_sse_result =
-      _mm_cvtsd_f64(_mm_div_sd(_mm_set_sd(g_sse_zero), _mm_set_sd(g_sse_zero)));
-}
+
+void SseDivision() { SseOperation(2, true, g_sse_one, g_sse_zero); }
+void SseInvalid() { SseOperation(0, true, g_sse_zero, g_sse_zero); }
 // A masked invalid operation first, whose flag stays set in MXCSR: the trap
 // that follows is the division's all the same.
-[[gnu::target("sse2")]] void SseDivisionAfterMaskedInvalid() {
-  g_sse_result =
-      _mm_cvtsd_f64(_mm_div_sd(_mm_set_sd(g_sse_zero), _mm_set_sd(g_sse_zero)));
+void SseDivisionAfterMaskedInvalid() {
+  SseOperation(kNoTrap, true, g_sse_zero, g_sse_zero);
   SseDivision();
 }
-[[gnu::target("sse2")]] void SseOverflow() {
-  UnmaskSse(3);
-  g_sse_result =
-      _mm_cvtsd_f64(_mm_mul_sd(_mm_set_sd(g_sse_huge), _mm_set_sd(g_sse_huge)));
-}
-[[gnu::target("sse2")]] void SseUnderflow() {
-  UnmaskSse(4);
-  g_sse_result =
-      _mm_cvtsd_f64(_mm_mul_sd(_mm_set_sd(g_sse_tiny), _mm_set_sd(g_sse_tiny)));
-}
+void SseOverflow() { SseOperation(3, false, g_sse_huge, g_sse_huge); }
+void SseUnderflow() { SseOperation(4, false, g_sse_tiny, g_sse_tiny); }
 
 void IntegerDivision() { g_hundred = g_hundred / g_zero; }
 

@@ -187,30 +187,33 @@ TEST(PosixFileReadAhead, GivesWhatOneRequestPerOperationGivesWithOneRead) {
 
 TEST(PosixFileReadAhead, MeetsAReadErrorWhereOneRequestPerOperationMeetsIt) {
   // The system refuses every byte from bad_from on: the read-ahead stops
-  // there, and the error comes at the first read that needs such a byte.
-  for (const uint64_t bad_from :
-       {0u, 1u, 15u, 16u, 64u, 65u, 69u, 70u, 1000u, 16002u}) {
-    SCOPED_TRACE(bad_from);
+  // there without a word, and the error comes at the first read that needs
+  // such a byte; from 16,003 on, no run ever meets it.
+  const struct {
+    uint64_t bad_from;
+    int reads;     // the read-ahead's: the bytes before, then the refusal
+    int reads_at;  // the operation that met the error asks again
+  } cases[] = {{0, 1, 1},
+               {1, 2, 1},
+               {15, 2, 1},
+               {16, 2, 1},
+               {64, 2, 1},
+               {65, 2, 1},
+               {69, 2, 1},
+               {70, 2, 1},
+               {1000, 2, 1},
+               {16002, 2, 1},
+               {kReadAheadSize, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bad_from);
     FakeRequests ahead(FileOf(26624));
     FakeRequests plain(FileOf(26624));
-    ahead.FailFrom(bad_from, EIO);
-    plain.FailFrom(bad_from, EIO);
+    ahead.FailFrom(c.bad_from, EIO);
+    plain.FailFrom(c.bad_from, EIO);
     ExpectSameAsPlain(ahead, plain, 26624);
-    // The read that got the bytes before it, the one refused, then one for
-    // the operation that met the error.
-    EXPECT_EQ(ahead.reads, bad_from == 0 ? 1 : 2);
-    EXPECT_EQ(ahead.reads_at, 1);
+    EXPECT_EQ(ahead.reads, c.reads);
+    EXPECT_EQ(ahead.reads_at, c.reads_at);
   }
-}
-
-TEST(PosixFileReadAhead, NeverReportsAnErrorPastWhatARunReads) {
-  FakeRequests ahead(FileOf(26624));
-  FakeRequests plain(FileOf(26624));
-  ahead.FailFrom(kReadAheadSize, EIO);
-  plain.FailFrom(kReadAheadSize, EIO);
-  ExpectSameAsPlain(ahead, plain, 26624);
-  EXPECT_EQ(ahead.reads, 1);
-  EXPECT_EQ(ahead.reads_at, 0);
 }
 
 TEST(PosixFileReadAhead, AsksAgainWhenTheSystemDeliversLess) {
