@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frame.h"
+#include "sizes.h"
 #include "runtime/arguments.h"
 
 namespace trelvik {

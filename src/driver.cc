@@ -7,7 +7,7 @@
 #include "crop_arguments.h"
 #include "runtime/console.h"
 #include "runtime/input_file.h"
-#include "runtime/runtime.h"
+#include "runtime/error_stop.h"
 #include "sizing/vertical_size.h"
 
 namespace trelvik {

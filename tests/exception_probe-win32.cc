@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/error_stop.h"
 #include "runtime/platform.h"
 
 namespace {
@@ -166,7 +167,7 @@ const Kind kKinds[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  trelvik::platform::Start();
+  trelvik::platform::Start(trelvik::RunErrorAt);
   if (argc < 3) return 1;
   g_address_file = CreateFileA(argv[2], GENERIC_WRITE, 0, nullptr,
                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

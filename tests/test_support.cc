@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "runtime/runtime.h"
+#include "runtime/error_numbers.h"
+#include "runtime/error_stop.h"
 
 namespace trelvik::testing {
 
@@ -12,7 +13,7 @@ void MemoryFile::ReadBlock(uint8_t* buffer, uint32_t count) {
   while (delivered < count && position_ < bytes_.size()) {
     buffer[delivered++] = static_cast<uint8_t>(bytes_[position_++]);
   }
-  if (delivered < count) SetIoResult(kShortRead);
+  if (delivered < count) SetIoResult(error::kShortRead);
 }
 
 platform::WriteOutcome MemoryChannel::Write(const char* data, size_t size) {

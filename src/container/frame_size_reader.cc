@@ -2,7 +2,7 @@
 // as the headers are tiny and the scan is bounded.
 #include "container/frame_size_reader.h"
 
-#include "runtime/runtime.h"
+#include "runtime/error_stop.h"
 
 namespace trelvik {
 namespace {

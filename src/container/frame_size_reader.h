@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "frame.h"
+#include "sizes.h"
 #include "runtime/input_file.h"
 
 namespace trelvik {

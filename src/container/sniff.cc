@@ -5,7 +5,7 @@
 #include <array>
 
 #include "runtime/console.h"
-#include "runtime/runtime.h"
+#include "runtime/error_stop.h"
 
 namespace trelvik {
 namespace {

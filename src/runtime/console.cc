@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "runtime/error_numbers.h"
+
 namespace trelvik {
 namespace {
 
@@ -33,7 +35,7 @@ bool EnsureOpen() {
   if (g_console.open) return true;
   const platform::OutputKind kind = g_console.channel->Kind();
   if (kind == platform::OutputKind::kUnusable) {
-    SetIoResult(kConsoleUnusable);
+    SetIoResult(error::kConsoleUnusable);
     return false;
   }
   g_console.open = true;

@@ -15,13 +15,11 @@
 #include <string_view>
 
 #include "runtime/platform.h"
-#include "runtime/runtime.h"
+#include "runtime/error_stop.h"
 
 namespace trelvik {
 
 constexpr size_t kConsoleBufferSize = 4096;
-// The I/O result of a line when the standard output cannot be used at all.
-constexpr uint32_t kConsoleUnusable = 105;
 
 void ConsoleWrite(std::string_view text);
 void ConsoleWrite(uint16_t number);

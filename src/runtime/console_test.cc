@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/error_numbers.h"
 #include "test_support.h"
 
 namespace trelvik {
@@ -45,7 +46,7 @@ TEST(Console, FileOrPipeGetsTheSameBytesWhenTheBufferFillsAndAtTheEnd) {
 TEST(Console, UnusableOutputGives105AndWritesNothing) {
   CapturedConsole console(OutputKind::kUnusable);
   Line("", 0);
-  EXPECT_EQ(IoResult(), kConsoleUnusable);
+  EXPECT_EQ(IoResult(), error::kConsoleUnusable);
   ConsoleWriteOut();
   EXPECT_EQ(console.channel().writes(), Writes{});
 }

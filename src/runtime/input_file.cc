@@ -1,7 +1,8 @@
 // The host's file behind InputFile.
 #include "runtime/input_file.h"
 
-#include "runtime/runtime.h"
+#include "runtime/error_numbers.h"
+#include "runtime/error_stop.h"
 
 namespace trelvik {
 
@@ -16,17 +17,17 @@ void HostFile::Open(const std::string& name) {
 
 void HostFile::Close() {
   if (!open_) {
-    SetIoResult(kFileNotOpen);
+    SetIoResult(error::kFileNotOpen);
     return;
   }
   open_ = false;
   held_ = nullptr;
-  if (!platform::FileClose(handle_)) SetIoResult(kCloseRefused);
+  if (!platform::FileClose(handle_)) SetIoResult(error::kCloseRefused);
 }
 
 void HostFile::Seek(uint32_t offset) {
   if (!open_) {
-    SetIoResult(kFileNotOpen);
+    SetIoResult(error::kFileNotOpen);
     return;
   }
   if (const uint32_t error = platform::FileSeek(handle_, offset); error != 0)
@@ -35,7 +36,7 @@ void HostFile::Seek(uint32_t offset) {
 
 void HostFile::ReadBlock(uint8_t* buffer, uint32_t count) {
   if (!open_) {
-    SetIoResult(kFileNotOpen);
+    SetIoResult(error::kFileNotOpen);
     return;
   }
   uint32_t delivered = 0;
@@ -44,13 +45,13 @@ void HostFile::ReadBlock(uint8_t* buffer, uint32_t count) {
       error != 0) {
     SetIoResult(error);
   } else if (delivered < count) {
-    SetIoResult(kShortRead);
+    SetIoResult(error::kShortRead);
   }
 }
 
 uint32_t HostFile::QueryPosition() {
   if (!open_) {
-    SetIoResult(kFileNotOpen);
+    SetIoResult(error::kFileNotOpen);
     return 0;
   }
   uint32_t position = 0;

@@ -14,14 +14,6 @@
 
 namespace trelvik {
 
-// The I/O result of a read that delivers fewer bytes than asked: the end of
-// the file was reached.
-constexpr uint32_t kShortRead = 100;
-// The I/O result of an operation on a file that is not open.
-constexpr uint32_t kFileNotOpen = 103;
-// The I/O result of a close that the system refused, whatever it reported.
-constexpr uint32_t kCloseRefused = 1;
-
 class InputFile {
  public:
   // Makes offset the current position; a position beyond the end is no

@@ -15,7 +15,7 @@ extern "C" const char __executable_start;
 
 namespace trelvik::platform {
 
-void Start() {
+void Start(ExceptionStop) {
   // A reader that went away must not kill the program: the write then fails
   // with EPIPE, which the program handles like any failed write.
   signal(SIGPIPE, SIG_IGN);

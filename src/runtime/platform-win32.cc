@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "runtime/command_line.h"
+#include "runtime/error_numbers.h"
 #include "runtime/platform.h"
-#include "runtime/runtime.h"
 
 // The first byte of the executable image, placed by the linker.
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -15,17 +15,7 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;
 namespace trelvik::platform {
 namespace {
 
-// The run-time error numbers of the processor exceptions. Division by zero
-// and the invalid operation are the program's own; the others follow the
-// same family of numbers so that a log still says what went wrong.
-constexpr uint8_t kDivisionByZero = 200;
-constexpr uint8_t kStackOverflow = 202;
-constexpr uint8_t kFloatOverflow = 205;
-constexpr uint8_t kFloatUnderflow = 206;
-constexpr uint8_t kInvalidOperation = 207;
-constexpr uint8_t kIntegerOverflow = 215;
-constexpr uint8_t kAccessViolation = 216;
-constexpr uint8_t kOtherException = 217;
+using namespace error;
 
 // SSE floating-point traps arrive as one code for all kinds; the MXCSR status
 // flags of the exceptions that were unmasked (those that trapped) say which it
@@ -87,11 +77,14 @@ uint8_t ExceptionNumber(const EXCEPTION_POINTERS& exception) {
   }
 }
 
+ExceptionStop g_stop = nullptr;
+
 // The top-level handler: a processor exception of the program ends in the
 // run-time error stop, at the address the system reports.
 LONG WINAPI StopOnException(EXCEPTION_POINTERS* exception) {
-  RunErrorAt(ExceptionNumber(*exception),
-             exception->ExceptionRecord->ExceptionAddress);
+  g_stop(ExceptionNumber(*exception),
+         exception->ExceptionRecord->ExceptionAddress);
+  return EXCEPTION_CONTINUE_SEARCH;  // the stop does not return
 }
 
 size_t AnsiCharacter(std::string_view rest) {
@@ -102,7 +95,10 @@ HANDLE AsHandle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 }  // namespace
 
-void Start() { SetUnhandledExceptionFilter(StopOnException); }
+void Start(ExceptionStop stop) {
+  g_stop = stop;
+  SetUnhandledExceptionFilter(StopOnException);
+}
 
 std::vector<std::string> Arguments(int, char**) {
   // The C runtime's own cutting has escape rules the program does not want.

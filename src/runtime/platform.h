@@ -5,6 +5,10 @@
 // reaches the system only through the runtime layer, which in turn reaches it
 // only through these functions. Failures come back as the system's own error
 // number (0 meaning success), which is what the I/O result stores.
+//
+// The dependencies go one way: a back end calls the system, the helpers made
+// for it (posix_file.h, command_line.h) and the table of error numbers, never
+// the runtime layer above it. What it must hand upwards, it gets as a seam.
 #ifndef TRELVIK_RUNTIME_PLATFORM_H_
 #define TRELVIK_RUNTIME_PLATFORM_H_
 
@@ -15,8 +19,14 @@
 
 namespace trelvik::platform {
 
-// Prepares the process before the first console line.
-void Start();
+// What a processor exception ends in: the run-time error stop with the error
+// number, at the code address the system reported.
+using ExceptionStop = void (*)(uint8_t error_number, const void* address);
+
+// Prepares the process before the first console line. A processor exception
+// of the program then ends in stop (Windows; a POSIX host lets such a signal
+// end the process as it always does).
+void Start(ExceptionStop stop);
 
 // The program's arguments after its own name, in order.
 std::vector<std::string> Arguments(int argc, char** argv);

@@ -3,16 +3,10 @@
 // zero as the result must.
 #include "sizing/vertical_size.h"
 
-#include "runtime/runtime.h"
+#include "runtime/error_numbers.h"
+#include "runtime/error_stop.h"
 
 namespace trelvik {
-namespace {
-
-// The error numbers of a division by zero and of the invalid operation 0/0.
-constexpr uint8_t kDivisionByZero = 200;
-constexpr uint8_t kInvalidOperation = 207;
-
-}  // namespace
 
 VerticalSize ComputeVerticalSize(FrameSize frame, CropValues crops) {
   const int32_t cropped_height =
@@ -20,7 +14,8 @@ VerticalSize ComputeVerticalSize(FrameSize frame, CropValues crops) {
   const int32_t numerator = kTargetWidth * cropped_height;
   const int32_t cropped_width = int32_t{frame.width} - crops.left - crops.right;
   if (cropped_width == 0)
-    RunError(cropped_height == 0 ? kInvalidOperation : kDivisionByZero);
+    RunError(cropped_height == 0 ? error::kInvalidOperation
+                                 : error::kDivisionByZero);
 
   VerticalSize size;
   // Quotients below 0 or above 65535 wrap; the cap below catches them.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "frame.h"
+#include "sizes.h"
 
 namespace trelvik {
 

@@ -5,8 +5,8 @@
 // meets ends the program in the run-time error stop, which prints its report
 // line and exits with the error number. Nothing else handles a failure, so the
 // code above this layer reads as a straight sequence of steps.
-#ifndef TRELVIK_RUNTIME_RUNTIME_H_
-#define TRELVIK_RUNTIME_RUNTIME_H_
+#ifndef TRELVIK_RUNTIME_ERROR_STOP_H_
+#define TRELVIK_RUNTIME_ERROR_STOP_H_
 
 #include <array>
 #include <cstddef>
@@ -43,4 +43,4 @@ std::array<char, kReportLineSize> ReportLine(uint8_t error_number,
 
 }  // namespace trelvik
 
-#endif  // TRELVIK_RUNTIME_RUNTIME_H_
+#endif  // TRELVIK_RUNTIME_ERROR_STOP_H_

@@ -1,4 +1,4 @@
-#include "runtime/runtime.h"
+#include "runtime/error_stop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The I/O check, the run-time error stop and the orderly end.
-#include "runtime/runtime.h"
+#include "runtime/error_stop.h"
 
 #include <string_view>
 

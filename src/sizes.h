@@ -1,6 +1,6 @@
 // The picture sizes that pass between the steps of a run.
-#ifndef TRELVIK_FRAME_H_
-#define TRELVIK_FRAME_H_
+#ifndef TRELVIK_SIZES_H_
+#define TRELVIK_SIZES_H_
 
 #include <cstdint>
 
@@ -24,4 +24,4 @@ struct CropValues {
 
 }  // namespace trelvik
 
-#endif  // TRELVIK_FRAME_H_
+#endif  // TRELVIK_SIZES_H_
