@@ -16,9 +16,11 @@ extern "C" const char __executable_start;
 namespace trelvik::platform {
 
 void Start(ExceptionStop) {
-  // A reader that went away must not kill the program: the write then fails
-  // with EPIPE, which the program handles like any failed write.
+  // A reader that went away, or a file-size limit that a redirected output
+  // reaches, must not kill the program: the write then fails with EPIPE or
+  // EFBIG, which the program handles like any failed write.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 std::vector<std::string> Arguments(int argc, char** argv) {
