@@ -43,6 +43,10 @@ TEST(ParseCropValue, AcceptsOnlyWholeNumbersInItsSyntax) {
       {"-$FFFFFFFF", 1},
       {"$000000000001F", 31},
       {"$100000000", 0},
+      // A 9th significant digit is refused before it can wrap the 32 bits.
+      {"$10000000F", 0},
+      {"$100000001", 0},
+      {"$0FFFFFFFF", -1},
       // No number at all.
       {"", 0},
       {" ", 0},
