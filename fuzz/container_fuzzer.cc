@@ -12,36 +12,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "captured_console.h"
 #include "container/frame_size_reader.h"
 #include "container/sniff.h"
-#include "runtime/input_file.h"
-#include "test_support.h"
+#include "container_model.h"
+#include "memory_file.h"
 
 namespace trelvik {
 namespace {
 
-class ZeroPaddedFile final : public InputFile {
- public:
-  explicit ZeroPaddedFile(std::string bytes) : bytes_(std::move(bytes)) {}
-
-  void Seek(uint32_t offset) override { position_ = offset; }
-  void ReadBlock(uint8_t* buffer, uint32_t count) override {
-    for (uint32_t i = 0; i < count; ++i, ++position_)
-      buffer[i] = position_ < bytes_.size()
-                      ? static_cast<uint8_t>(bytes_[position_])
-                      : uint8_t{0};
-    furthest_ = std::max(furthest_, position_);
-  }
-  // One past the last byte read.
-  uint32_t furthest() const { return furthest_; }
-
- private:
-  uint32_t QueryPosition() override { return position_; }
-
-  std::string bytes_;
-  uint32_t position_ = 0;
-  uint32_t furthest_ = 0;
-};
+using testing::MemoryFile;
 
 void Fail(const char* what) {
   std::fprintf(stderr, "container_fuzzer: %s\n", what);
@@ -65,11 +45,10 @@ struct Model {
     return {static_cast<uint16_t>(At(64) | At(65) << 8),
             static_cast<uint16_t>(At(68) | At(69) << 8)};
   }
-  // The first sequence header code that starts at byte 1 or later and ends
-  // by byte 16000; bytes 0 to 3 hold the pack start code.
+  // The three bytes after the sequence header code that the scan finds.
   FrameSize Mpeg() const {
-    const size_t code = bytes.find(std::string("\0\0\1\xB3", 4), 1);
-    if (code == std::string::npos || code + 4 > 16000) return {};
+    const size_t code = testing::SequenceHeaderFound(bytes);
+    if (code == std::string::npos) return {};
     return {static_cast<uint16_t>(At(code + 4) << 4 | At(code + 5) >> 4),
             static_cast<uint16_t>((At(code + 5) & 0x0F) << 8 | At(code + 6))};
   }
@@ -83,7 +62,8 @@ struct Model {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace trelvik;
   testing::CapturedConsole console;
-  ZeroPaddedFile file(std::string(reinterpret_cast<const char*>(data), size));
+  MemoryFile file(std::string(reinterpret_cast<const char*>(data), size),
+                  MemoryFile::PastTheEnd::kZeros);
   const Model model(data, size);
 
   const ContainerKind kind = SniffContainer(file);

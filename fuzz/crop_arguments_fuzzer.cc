@@ -1,7 +1,8 @@
 // libFuzzer target for the crop scan: the input, cut at zero bytes, is the
 // argument list (the first piece is the file name). The scan's result is
-// checked against a model of the number syntax written another way: the
-// digits are checked as a whole and their value compared as a big number.
+// checked against a model written another way: each amount comes from the
+// last argument that holds its option, and the number syntax checks the
+// digits as a whole and compares their value as a big number.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,7 +50,8 @@ int32_t ModelValue(std::string_view text) {
   if (text.size() > (hex ? 8u : 10u)) return 0;
   uint64_t magnitude = 0;
   for (const char c : text)
-    magnitude = magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(DigitValue(c));
+    magnitude =
+        magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(DigitValue(c));
   if (hex) {
     const uint32_t bits = static_cast<uint32_t>(magnitude);
     return static_cast<int32_t>(negative ? 0u - bits : bits);
@@ -79,21 +81,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
   }
 
-  uint16_t model[4] = {0, 0, 0, 0};  // top, bottom, left, right
-  static constexpr std::string_view kOptions[4] = {"-ct", "-cb", "-cl", "-cr"};
+  // Every text in the place of an amount reads as the model says.
   for (size_t i = 1; i < words.size(); ++i) {
-    const std::string_view word = words[i];
-    for (int option = 0; option < 4; ++option) {
-      if (word.find(kOptions[option]) == std::string_view::npos) continue;
-      const std::string_view text = word.substr(3);
-      const int32_t value = ParseCropValue(text);
-      if (value != ModelValue(text)) Fail("the value disagrees", text);
-      model[option] = static_cast<uint16_t>(value);
-    }
+    if (words[i].size() < 3) continue;
+    const std::string_view text = std::string_view(words[i]).substr(3);
+    if (ParseCropValue(text) != ModelValue(text))
+      Fail("the value disagrees", text);
   }
+
+  // An amount is set by the last argument after the file name that holds its
+  // option anywhere; the amount starts at that argument's 4th character.
+  auto amount = [&words](std::string_view option) -> uint16_t {
+    for (size_t i = words.size() - 1; i >= 1; --i) {
+      const std::string_view word = words[i];
+      if (word.find(option) != std::string_view::npos)
+        return static_cast<uint16_t>(ModelValue(word.substr(3)));
+    }
+    return 0;
+  };
   const CropValues crops = ParseCropArguments(ArgumentList(words));
-  if (crops.top != model[0] || crops.bottom != model[1] ||
-      crops.left != model[2] || crops.right != model[3])
+  if (crops.top != amount("-ct") || crops.bottom != amount("-cb") ||
+      crops.left != amount("-cl") || crops.right != amount("-cr"))
     Fail("the crop amounts disagree", input);
   return 0;
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "sizes.h"
 #include "runtime/arguments.h"
+#include "sizes.h"
 
 namespace trelvik {
 

@@ -6,8 +6,8 @@
 #include "container/sniff.h"
 #include "crop_arguments.h"
 #include "runtime/console.h"
-#include "runtime/input_file.h"
 #include "runtime/error_stop.h"
+#include "runtime/input_file.h"
 #include "sizing/vertical_size.h"
 
 namespace trelvik {

@@ -2,8 +2,8 @@
 // stream, takes off the crops given on the command line and answers, as its
 // exit code, how tall the picture is once scaled to 176 pixels wide.
 #include "driver.h"
-#include "runtime/error_stop.h"
 #include "runtime/arguments.h"
+#include "runtime/error_stop.h"
 #include "runtime/platform.h"
 
 int main(int argc, char** argv) {

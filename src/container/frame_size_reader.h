@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "sizes.h"
 #include "runtime/input_file.h"
+#include "sizes.h"
 
 namespace trelvik {
 

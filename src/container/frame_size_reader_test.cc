@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "captured_console.h"
 #include "fixtures.h"
-#include "test_support.h"
+#include "memory_file.h"
 
 namespace trelvik {
 namespace {
@@ -112,6 +113,15 @@ TEST(ReadMpegFrameSize, FileEndingBeforeTheSizeStopsWith100) {
     EXPECT_EXIT(ReadMpegFrameSize(file), ::testing::ExitedWithCode(100), "")
         << bytes.size() << " bytes";
   }
+}
+
+// The scan asks the position after every byte; on a device that query is a
+// request of its own, which can fail.
+TEST(ReadMpegFrameSize, PositionQueryThatFailsStopsWithItsError) {
+  testing::CapturedConsole console;
+  MemoryFile file(ZeroStream(200, 100, kCode + Bytes({0x16, 0x00, 0xF0})));
+  file.FailPositionQueries(29);  // ESPIPE
+  EXPECT_EXIT(ReadMpegFrameSize(file), ::testing::ExitedWithCode(29), "");
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "captured_console.h"
 #include "fixtures.h"
-#include "test_support.h"
+#include "memory_file.h"
 
 namespace trelvik {
 namespace {

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/platform.h"
 #include "runtime/error_stop.h"
+#include "runtime/platform.h"
 
 namespace trelvik {
 

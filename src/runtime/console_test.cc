@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "captured_console.h"
 #include "runtime/error_numbers.h"
-#include "test_support.h"
 
 namespace trelvik {
 namespace {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "runtime/console.h"
-#include "test_support.h"
 
 namespace trelvik {
 namespace {

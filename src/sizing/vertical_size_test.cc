@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "captured_console.h"
 
 namespace trelvik {
 namespace {

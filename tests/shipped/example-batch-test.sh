@@ -16,12 +16,12 @@ windows_build=$3
 source_dir=$4
 trelvik=$5
 
-. "$source_dir/tests/shell-test.sh"
+. "$source_dir/tests/support/shell-test.sh"
 windows() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 mkdir "$work/bin" "$work/in"
 cp "$windows_build/trelvik.exe" "$windows_build/ffmpeg-stub/ffmpeg.exe" "$work/bin/"
-. "$source_dir/tests/example-inputs.sh"
+. "$source_dir/tests/shipped/example-inputs.sh"
 make_example_inputs "$source_dir/tests/data" "$work/in" "rock & roll (^ wow!).avi"
 out="$work/out (x) & y"
 

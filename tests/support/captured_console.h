@@ -1,40 +1,16 @@
-// Stand-ins for the runtime's file and console, so that the readers and the
-// console logic run on bytes held in memory.
-#ifndef TRELVIK_TESTS_TEST_SUPPORT_H_
-#define TRELVIK_TESTS_TEST_SUPPORT_H_
+// The console's output caught in memory, for the unit tests and the fuzzers:
+// a channel that keeps what it is given and can be made to fail, fall short
+// or be interrupted.
+#ifndef TRELVIK_TESTS_SUPPORT_CAPTURED_CONSOLE_H_
+#define TRELVIK_TESTS_SUPPORT_CAPTURED_CONSOLE_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "runtime/console.h"
-#include "runtime/input_file.h"
 
 namespace trelvik::testing {
-
-// An InputFile over a byte string that remembers every read request.
-class MemoryFile final : public InputFile {
- public:
-  struct Read {
-    uint32_t at;
-    uint32_t count;
-    bool operator==(const Read&) const = default;
-  };
-
-  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
-
-  void Seek(uint32_t offset) override { position_ = offset; }
-  void ReadBlock(uint8_t* buffer, uint32_t count) override;
-
-  const std::vector<Read>& reads() const { return reads_; }
-
- private:
-  uint32_t QueryPosition() override { return position_; }
-
-  std::string bytes_;
-  uint32_t position_ = 0;
-  std::vector<Read> reads_;
-};
 
 // A console channel that keeps what it is given. Each call of Write stores at
 // most max_per_write bytes, and every other call can be made to report an
@@ -89,4 +65,4 @@ class CapturedConsole {
 
 }  // namespace trelvik::testing
 
-#endif  // TRELVIK_TESTS_TEST_SUPPORT_H_
+#endif  // TRELVIK_TESTS_SUPPORT_CAPTURED_CONSOLE_H_

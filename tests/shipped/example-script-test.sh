@@ -12,13 +12,13 @@ source_dir=$2
 script=$source_dir/examples/convert-for-phone.sh
 data=$source_dir/tests/data
 
-. "$source_dir/tests/shell-test.sh"
+. "$source_dir/tests/support/shell-test.sh"
 mkdir "$work/bin" "$work/in"
 ln -s "$trelvik" "$work/bin/trelvik"
 PATH=$work/bin:$PATH
 export PATH
 
-. "$source_dir/tests/example-inputs.sh"
+. "$source_dir/tests/shipped/example-inputs.sh"
 make_example_inputs "$data" "$work/in"
 
 crops='-ct8 -cb8 -cl$10'

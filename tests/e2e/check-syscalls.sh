@@ -12,7 +12,7 @@ strace=$1
 trelvik=$2
 data=$3
 
-. "$(dirname "$0")/shell-test.sh"
+. "$(dirname "$0")/../support/shell-test.sh"
 
 trace() {  # trace FILE ARGS...: runs trelvik on FILE; sets $fd, or fails
   file=$1

@@ -1,20 +1,10 @@
-#include "test_support.h"
+#include "captured_console.h"
 
 #include <algorithm>
 
-#include "runtime/error_numbers.h"
 #include "runtime/error_stop.h"
 
 namespace trelvik::testing {
-
-void MemoryFile::ReadBlock(uint8_t* buffer, uint32_t count) {
-  reads_.push_back({position_, count});
-  uint32_t delivered = 0;
-  while (delivered < count && position_ < bytes_.size()) {
-    buffer[delivered++] = static_cast<uint8_t>(bytes_[position_++]);
-  }
-  if (delivered < count) SetIoResult(error::kShortRead);
-}
 
 platform::WriteOutcome MemoryChannel::Write(const char* data, size_t size) {
   const size_t request = requests_++;

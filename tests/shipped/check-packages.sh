@@ -17,7 +17,7 @@ zip64=$(absolute "$5")
 wine32=$6
 zip32=$(absolute "$7")
 
-. "$(dirname "$0")/shell-test.sh"
+. "$(dirname "$0")/../support/shell-test.sh"
 
 # The sample with -ct8 -cb8 gives 124 on every host.
 expect_124() {  # expect_124 WHAT COMMAND...
@@ -75,7 +75,7 @@ check_zip() {  # check_zip ZIP PE_MAGIC
 check_zip "$zip64" 020b
 check_zip "$zip32" 010b
 prefix() {  # prefix WINE WINEARCH: a fresh prefix in $work
-  sh "$(dirname "$0")/wine-prefix.sh" "$1" "$work/prefix-$2" "$2" >/dev/null ||
+  sh "$(dirname "$0")/../windows/wine-prefix.sh" "$1" "$work/prefix-$2" "$2" >/dev/null ||
     error "no $2 Wine prefix"
   WINEPREFIX=$work/prefix-$2
   export WINEPREFIX

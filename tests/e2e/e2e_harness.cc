@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +23,35 @@ namespace trelvik::testing {
 
 using namespace std::string_literals;
 
+namespace {
+
+std::string FromEnvironment(const char* variable, const char* built_in) {
+  const char* value = getenv(variable);
+  return value != nullptr && *value != '\0' ? value : built_in;
+}
+
+}  // namespace
+
+std::string ProgramPath() {
+  return FromEnvironment("TRELVIK_E2E_BINARY", TRELVIK_BINARY);
+}
+std::string SamplePath() {
+  return FromEnvironment("TRELVIK_E2E_SAMPLE", TRELVIK_SAMPLE);
+}
+std::string TestDataPath() {
+  return FromEnvironment("TRELVIK_E2E_DATA", TRELVIK_TEST_DATA);
+}
+
+bool RunsAsRoot() { return geteuid() == 0; }
+
 std::string Opened(std::string_view name) {
   return L("Opened file \"" + std::string(name) + "\"");
+}
+
+std::string LongName() {
+  std::string name;
+  for (int i = 0; i < 16; ++i) name += std::string(249, 'd') + "/";
+  return name + "in.avi";
 }
 
 std::string Report(int number) {
@@ -78,8 +106,10 @@ void Sandbox::Make(const File& file) const {
       break;
     case File::Kind::kRegular:
     case File::Kind::kReadOnly:
+    case File::Kind::kUnreadable:
       std::ofstream(path, std::ios::binary) << file.bytes;
       if (file.kind == File::Kind::kReadOnly) chmod(path.c_str(), 0444);
+      if (file.kind == File::Kind::kUnreadable) chmod(path.c_str(), 0);
       break;
   }
 }
@@ -94,6 +124,7 @@ void RedirectStandardOutput(Output output, int pipe_write, const char* file) {
       fd = pipe_write;
       break;
     case Output::kFile:
+    case Output::kFileOverSizeLimit:
       fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       break;
     case Output::kDevNull:
@@ -136,9 +167,14 @@ Outcome RunCommand(const std::string& dir,
 
   const pid_t pid = fork();
   if (pid == 0) {
-    // The program must guard itself against SIGPIPE, so it starts with the
-    // default action whatever this process does.
+    // The program must guard itself against SIGPIPE and SIGXFSZ, so it
+    // starts with their default actions whatever this process does.
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    if (output == Output::kFileOverSizeLimit) {
+      const struct rlimit none = {0, 0};
+      setrlimit(RLIMIT_FSIZE, &none);
+    }
     if (chdir(dir.c_str()) != 0) _exit(126);
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     dup2(in, STDIN_FILENO);
@@ -185,7 +221,8 @@ Outcome RunCommand(const std::string& dir,
     }
   }
   if (pipe_fds[0] >= 0) close(pipe_fds[0]);
-  if (output == Output::kFile) run.out = ReadFile(out_file);
+  if (output == Output::kFile || output == Output::kFileOverSizeLimit)
+    run.out = ReadFile(out_file);
   run.exited = WIFEXITED(status);
   run.exit_code = run.exited ? WEXITSTATUS(status) : -1;
   run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -225,14 +262,20 @@ std::string WindowsPath(std::string path) {
 // trelvik.exe started by the runner with exactly the case's command line.
 std::vector<std::string> Command(const Case& c) {
   std::vector<std::string> command = {TRELVIK_WINE, TRELVIK_RUNNER,
-                                      Hex(WindowsPath(TRELVIK_BINARY)),
+                                      Hex(WindowsPath(ProgramPath())),
                                       Hex(CommandLine(c))};
   if (c.output == Output::kClosed) command.push_back("no-stdout");
   return command;
 }
 #else
 std::vector<std::string> Command(const Case& c) {
-  std::vector<std::string> command = {TRELVIK_BINARY};
+  std::vector<std::string> command;
+  if (!c.strace.empty()) {
+    // Quiet, and without a trace: only the injected failures count.
+    command = {TRELVIK_STRACE, "-o", "/dev/null", "--quiet=all"};
+    command.insert(command.end(), c.strace.begin(), c.strace.end());
+  }
+  command.push_back(ProgramPath());
   command.insert(command.end(), c.args.begin(), c.args.end());
   return command;
 }
@@ -242,8 +285,8 @@ bool MatchesOutput(const std::string& expected, const std::string& actual) {
   if (expected.size() != actual.size()) return false;
   for (size_t i = 0; i < expected.size(); ++i) {
     if (expected[i] == '?') {
-      if (!isdigit(actual[i]) && !(actual[i] >= 'A' && actual[i] <= 'F'))
-        return false;
+      const char c = actual[i];
+      if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'F')) return false;
     } else if (expected[i] != actual[i]) {
       return false;
     }
@@ -268,6 +311,13 @@ std::string Visible(const std::string& bytes) {
 
 void ExpectCase(const Case& c) {
   SCOPED_TRACE(c.shows);
+  if (!c.strace.empty() && *TRELVIK_STRACE == '\0')
+    GTEST_SKIP() << "strace was not found when the tests were built";
+  if (RunsAsRoot() &&
+      std::any_of(c.files.begin(), c.files.end(), [](const File& file) {
+        return file.kind == File::Kind::kUnreadable;
+      }))
+    GTEST_SKIP() << "root reads any file; the unprivileged run covers this";
   const Outcome run = RunCase(c);
   ASSERT_FALSE(run.hung) << "the run did not end";
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;

@@ -2,7 +2,9 @@
 // in a folder of its own, with its standard output wherever a case says, and
 // gives back the whole output and the exit code. Cases are data (what they
 // show, the files they need, the arguments, the expected bytes and exit code,
-// where the standard output goes); the test files hold them.
+// where the standard output goes, which system calls strace makes fail); the
+// test files hold them, written with designated initializers so that a case
+// spells only what differs from the defaults.
 //
 // In expected output, '?' stands for one upper-case hexadecimal digit: the
 // eight digits of an error address depend on the build, not on the input.
@@ -23,16 +25,19 @@ namespace trelvik::testing {
 
 // Where the program's standard output goes.
 enum class Output {
-  kPipe,        // read by the harness
-  kFile,        // a regular file, read back afterwards
-  kClosed,      // descriptor 1 closed
-  kDevNull,     // a character device that takes everything
-  kDevFull,     // a character device on which every write fails (ENOSPC)
-  kBrokenPipe,  // a pipe whose reader has gone away
+  kPipe,               // read by the harness
+  kFile,               // a regular file, read back afterwards
+  kClosed,             // descriptor 1 closed
+  kDevNull,            // a character device that takes everything
+  kDevFull,            // a character device on which every write fails (ENOSPC)
+  kBrokenPipe,         // a pipe whose reader has gone away
+  kFileOverSizeLimit,  // a regular file, under ulimit -f 0
 };
 
 struct File {
-  enum class Kind { kRegular, kReadOnly, kDirectory, kFifo };
+  // kUnreadable: no permission at all, which only binds a user other than
+  // root; a case with such a file is skipped when the harness runs as root.
+  enum class Kind { kRegular, kReadOnly, kUnreadable, kDirectory, kFifo };
   std::string name;  // relative to the case's folder; parents are made
   std::string bytes;
   Kind kind = Kind::kRegular;
@@ -47,18 +52,28 @@ inline constexpr Host kThisHost = Host::kPosix;
 #endif
 
 struct Case {
-  const char* shows;
-  const char* name;
-  std::vector<File> files;
-  std::vector<std::string> args;
-  std::string out;
+  const char* shows;  // one line saying what the case shows
+  std::string name;   // the test's name
+  std::vector<File> files = {};
+  std::vector<std::string> args = {};
+  std::string out;  // the whole standard output
   int exit_code;
   Output output = Output::kPipe;
   Host host = Host::kAny;
   // On Windows, the whole command line as a user types it; without one it is
   // made from the program's name and the args, quoting those with blanks.
   std::string command_line = "";
+  // Options that make strace run the program with system calls failing
+  // (POSIX; the case is skipped where strace is missing).
+  std::vector<std::string> strace = {};
 };
+
+// Where the program and the test files are: as built, or where the
+// environment says (TRELVIK_E2E_BINARY, TRELVIK_E2E_SAMPLE, TRELVIK_E2E_DATA)
+// for the unprivileged run, which works on copies.
+std::string ProgramPath();
+std::string SamplePath();
+std::string TestDataPath();
 
 // The program's lines, as the expected output is written.
 inline std::string L(std::string_view text) {
@@ -81,6 +96,10 @@ inline const std::string kUnknown =
 inline constexpr std::string_view kNoCrops = "Top=0 Bottom=0 Left=0 Right=0";
 
 std::string Opened(std::string_view name);
+// A name of about 4000 bytes in nested folders: long enough that the run's
+// output no longer fits the console buffer, short enough for a POSIX host to
+// open (Windows takes no name this long).
+std::string LongName();
 // The report line of the stop with this number, any address.
 std::string Report(int number);
 // The four lines from the resolution to the calculated vertical size.
@@ -122,6 +141,9 @@ std::vector<std::string> Command(const Case& c);
 
 // Runs the case in a sandbox holding its files.
 Outcome RunCase(const Case& c);
+
+// Whether the harness runs as root, whom no file permission binds.
+bool RunsAsRoot();
 
 // Runs the case and checks that it ends as the case says.
 void ExpectCase(const Case& c);
