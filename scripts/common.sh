@@ -33,8 +33,8 @@ ensure_packages() {
 build() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@"
-  cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" &&
+    cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)"
 }
 
 BUILD_PACKAGES=(cmake make g++ libc6-dev)
