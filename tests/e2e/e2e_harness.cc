@@ -167,6 +167,9 @@ Outcome RunCommand(const std::string& dir,
 
   const pid_t pid = fork();
   if (pid == 0) {
+    // A group of its own, so that a hung run is killed with whatever it
+    // started (strace's tracee, Wine's loader).
+    setpgid(0, 0);
     // The program must guard itself against SIGPIPE and SIGXFSZ, so it
     // starts with their default actions whatever this process does.
     signal(SIGPIPE, SIG_DFL);
@@ -214,7 +217,7 @@ Outcome RunCommand(const std::string& dir,
       usleep(2000);
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
+      kill(-pid, SIGKILL);
       waitpid(pid, &status, 0);
       run.hung = true;
       break;
