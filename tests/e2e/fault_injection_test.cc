@@ -8,9 +8,9 @@
 //
 // A seek or a position query of a regular file makes no system call (its
 // start is read ahead), so those fail on /dev/zero, a device that is read one
-// request per operation; the MPEG scan's position query is reached on a
-// device only, which no file here can be, and is covered by the input file's
-// unit tests.
+// request per operation. The MPEG scan's position query is reached only on
+// a seekable device that holds a program stream, which no file here can be;
+// a unit test of the MPEG reader covers its failure.
 #include <gtest/gtest.h>
 
 #include <string>
