@@ -49,15 +49,21 @@ record() {  # record STAGE STATUS DETAIL
   return 0
 }
 
-# ctest_stage STAGE DIR [CTEST OPTIONS...]: runs the tests of DIR and records
-# how many ran, passed, were skipped and failed.
+# ctest_stage STAGE DIR [CTEST OPTIONS...]: runs the tests of DIR quietly,
+# keeping every test's output in a JUnit file, shows the failed ones again
+# with their output, and records how many ran, passed, were skipped and
+# failed.
 ctest_stage() {
   local stage=$1 dir=$2
   shift 2
   local junit="$PWD/$logs/${stage//\//-}.xml"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" \
-    --output-junit "$junit" "$@"
+  echo "== $stage: running the tests (their output: $junit)"
+  ctest --test-dir "$dir" --quiet -j "$jobs" --output-junit "$junit" "$@"
   local status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "== $stage: the failed tests once more, with their output"
+    ctest --test-dir "$dir" --rerun-failed --output-on-failure "$@"
+  fi
   local attributes total failures skipped
   attributes=$(tr '\n\t' '  ' <"$junit" 2>/dev/null | grep -o '<testsuite [^>]*>')
   total=$(sed -n 's/.* tests="\([0-9]*\)".*/\1/p' <<<"$attributes")
