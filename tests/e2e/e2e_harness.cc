@@ -25,6 +25,9 @@ using namespace std::string_literals;
 
 namespace {
 
+// Whether the harness runs as root, whom no file permission binds.
+bool RunsAsRoot() { return geteuid() == 0; }
+
 std::string FromEnvironment(const char* variable, const char* built_in) {
   const char* value = getenv(variable);
   return value != nullptr && *value != '\0' ? value : built_in;
@@ -41,8 +44,6 @@ std::string SamplePath() {
 std::string TestDataPath() {
   return FromEnvironment("TRELVIK_E2E_DATA", TRELVIK_TEST_DATA);
 }
-
-bool RunsAsRoot() { return geteuid() == 0; }
 
 std::string Opened(std::string_view name) {
   return L("Opened file \"" + std::string(name) + "\"");
@@ -66,6 +67,11 @@ std::string Result(std::string_view resolution, std::string_view crops, int raw,
          L("Cropping: " + std::string(crops)) +
          L("Raw vertical size: " + std::to_string(raw)) +
          L("Calculated vertical size: " + std::to_string(calculated));
+}
+
+std::string TypicalRun() {
+  return kBanner + Opened("in.avi") + kAvi +
+         Result("320x240", "Top=8 Bottom=8 Left=0 Right=0", 123, 124);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -105,6 +105,9 @@ std::string Report(int number);
 // The four lines from the resolution to the calculated vertical size.
 std::string Result(std::string_view resolution, std::string_view crops, int raw,
                    int calculated);
+// The whole output of the typical run: in.avi, an AVI file of 320x240, with
+// -ct8 -cb8 (124).
+std::string TypicalRun();
 
 std::string ReadFile(const std::string& path);
 
@@ -141,9 +144,6 @@ std::vector<std::string> Command(const Case& c);
 
 // Runs the case in a sandbox holding its files.
 Outcome RunCase(const Case& c);
-
-// Whether the harness runs as root, whom no file permission binds.
-bool RunsAsRoot();
 
 // Runs the case and checks that it ends as the case says.
 void ExpectCase(const Case& c);

@@ -18,10 +18,6 @@ using namespace std::string_literals;
 
 const std::string kMpegCode = SequenceHeaderCode();
 
-const std::string kTypical =
-    kBanner + Opened("in.avi") + kAvi +
-    Result("320x240", "Top=8 Bottom=8 Left=0 Right=0", 123, 124);
-
 const Case kCases[] = {
     // The exit-code table, one row at a time.
     {.shows = "No argument: the banner, the usage and 0.",
@@ -238,7 +234,7 @@ const Case kCases[] = {
      .name = "OutputToFile",
      .files = {{"in.avi", AviFile(320, 240)}},
      .args = {"in.avi", "-ct8", "-cb8"},
-     .out = kTypical,
+     .out = TypicalRun(),
      .exit_code = 124,
      .output = Output::kFile},
     {.shows = "A character device that takes everything: the run completes.",
@@ -312,7 +308,7 @@ const Case kCases[] = {
      .name = "ReadOnlyFile",
      .files = {{"in.avi", AviFile(320, 240), File::Kind::kReadOnly}},
      .args = {"in.avi", "-ct8", "-cb8"},
-     .out = kTypical,
+     .out = TypicalRun(),
      .exit_code = 124},
     {.shows = "A file without read permission cannot be opened.",
      .name = "UnreadableFile",
@@ -348,7 +344,7 @@ const Case kCases[] = {
     {.shows = "Empty quote pairs vanish, between arguments and inside them.",
      .name = "EmptyQuotePairs",
      .files = {{"in.avi", AviFile(320, 240)}},
-     .out = kTypical,
+     .out = TypicalRun(),
      .exit_code = 124,
      .host = Host::kWindows,
      .command_line = "trelvik.exe \"\" in.avi \"\" -ct\"\"8 \"-cb\"8"},

@@ -35,9 +35,6 @@ std::vector<std::string> OnPath(const std::string& path,
   return options;
 }
 
-const std::string kTypical =
-    kBanner + Opened("in.avi") + kAvi +
-    Result("320x240", "Top=8 Bottom=8 Left=0 Right=0", 123, 124);
 const std::vector<File> kAviInput = {{"in.avi", AviFile(320, 240)}};
 const std::vector<std::string> kTypicalArgs = {"in.avi", "-ct8", "-cb8"};
 const std::string kZeros = kBanner + Opened("/dev/zero");
@@ -69,7 +66,7 @@ const Case kFaults[] = {
      .name = "NonBlockingFlagStays",
      .files = kAviInput,
      .args = kTypicalArgs,
-     .out = kTypical,
+     .out = TypicalRun(),
      .exit_code = 124,
      .strace = OnPath("in.avi", {"fcntl:error=EBADF"})},
 
@@ -79,7 +76,7 @@ const Case kFaults[] = {
      .name = "ReadAheadFails",
      .files = kAviInput,
      .args = kTypicalArgs,
-     .out = kTypical,
+     .out = TypicalRun(),
      .exit_code = 124,
      .strace = OnPath("in.avi", {"read:error=EIO"})},
     {.shows = "The read of the probe fails (EIO): the stop with 5.",
@@ -110,7 +107,7 @@ const Case kFaults[] = {
      .name = "ReadInterrupted",
      .files = kAviInput,
      .args = kTypicalArgs,
-     .out = kTypical,
+     .out = TypicalRun(),
      .exit_code = 124,
      .strace = OnPath("in.avi", {"read:error=EINTR:when=1"})},
     {.shows = "An interrupted read of a device (EINTR) is asked again: no "
@@ -124,7 +121,7 @@ const Case kFaults[] = {
      .name = "ReadAtInterrupted",
      .files = kAviInput,
      .args = kTypicalArgs,
-     .out = kTypical,
+     .out = TypicalRun(),
      .exit_code = 124,
      .strace =
          OnPath("in.avi", {"read:error=EIO", "pread64:error=EINTR:when=2"})},
@@ -208,7 +205,7 @@ const Case kFaults[] = {
      .name = "WriteInterrupted",
      .files = kAviInput,
      .args = kTypicalArgs,
-     .out = kTypical,
+     .out = TypicalRun(),
      .exit_code = 124,
      .output = Output::kFile,
      .strace = OnPath(".stdout", {"write:error=EINTR:when=1"})},
@@ -226,7 +223,7 @@ const Case kFaults[] = {
      .name = "ShortWrite",
      .files = kAviInput,
      .args = kTypicalArgs,
-     .out = kTypical.substr(5),
+     .out = TypicalRun().substr(5),
      .exit_code = 124,
      .output = Output::kFile,
      .strace = OnPath(".stdout", {"write:retval=5:when=1"})},
