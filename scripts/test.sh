@@ -53,10 +53,12 @@ record() {  # record STAGE STATUS DETAIL
 # keeping every test's output in a JUnit file, shows the failed ones again
 # with their output, and records how many ran, passed, were skipped and
 # failed.
+junit_of() { echo "$PWD/$logs/${1//\//-}.xml"; }  # junit_of STAGE
 ctest_stage() {
   local stage=$1 dir=$2
   shift 2
-  local junit="$PWD/$logs/${stage//\//-}.xml"
+  local junit
+  junit=$(junit_of "$stage")
   echo "== $stage: running the tests (their output: $junit)"
   ctest --test-dir "$dir" --quiet -j "$jobs" --output-junit "$junit" "$@"
   local status=$?
@@ -75,7 +77,6 @@ ctest_stage() {
   else
     record "$stage" FAILED "$detail"
   fi
-  CTEST_JUNIT=$junit
 }
 
 # The sources follow .clang-format.
@@ -176,7 +177,7 @@ if CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   ctest_stage build/fuzz build/fuzz --test-output-size-passed 4096 \
     --test-output-truncation head
   # libFuzzer ends each run with "Done N runs in S second(s)".
-  runs=$(grep -o 'Done [0-9]* runs' "$CTEST_JUNIT" |
+  runs=$(grep -o 'Done [0-9]* runs' "$(junit_of build/fuzz)" |
     awk '{ n += $2 } END { print n + 0 }')
   record "fuzz executions" "$([ "$runs" -gt 0 ] && echo passed || echo FAILED)" \
     "$runs inputs run by the fuzz targets"
