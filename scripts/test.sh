@@ -8,7 +8,8 @@
 #     build/test      trelvik and its tests, the same end-to-end cases against
 #                     both trelvik.exe programs (each under its Wine), the
 #                     manual page and the conversion scripts;
-#     packages        the Debian package and the two Windows .zips, checked;
+#     packages        the Debian package (lintian --pedantic: no error or
+#                     warning) and the two Windows .zips, checked;
 #     build/sanitize  the native tests with AddressSanitizer and UBSan;
 #     build/fuzz      the corpus of each fuzz target, then a short fuzzing run.
 #   scripts/test.sh --quick  while working: the format check and the native
@@ -32,9 +33,10 @@ esac
 if $quick; then
   ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev strace clang-format || exit 1
 else
+  # lintian checks the Debian package.
   ensure_packages "${BUILD_PACKAGES[@]}" libgtest-dev strace clang-format \
-    "${WINDOWS_PACKAGES[@]}" "${EXAMPLE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" ||
-    exit 1
+    "${WINDOWS_PACKAGES[@]}" "${EXAMPLE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" \
+    lintian || exit 1
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
 logs=build/test-logs

@@ -2,8 +2,9 @@
 # Checks what the packages of scripts/dist.sh hold, and that the program in
 # each runs: the Debian package's trelvik natively, each .zip's trelvik.exe
 # under the Wine of its processor (and the 32-bit one also on 64-bit Windows,
-# as WoW64 runs it). Also checks that cmake --install of BUILD_DIR lays out
-# trelvik and its manual page.
+# as WoW64 runs it). The Debian package must pass lintian --pedantic without
+# an error or a warning. Also checks that cmake --install of BUILD_DIR lays
+# out trelvik and its manual page.
 #
 # Usage: check-packages.sh DEB BUILD_DIR SAMPLE WINE64 ZIP64 WINE32 ZIP32
 # (BUILD_DIR: a native build of trelvik)
@@ -17,7 +18,8 @@ zip64=$(absolute "$5")
 wine32=$6
 zip32=$(absolute "$7")
 
-. "$(dirname "$0")/../support/shell-test.sh"
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+. "$source_dir/tests/support/shell-test.sh"
 
 # The sample with -ct8 -cb8 gives 124 on every host.
 expect_124() {  # expect_124 WHAT COMMAND...
@@ -34,8 +36,8 @@ expect_124() {  # expect_124 WHAT COMMAND...
 cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null ||
   error "cmake --install failed"
 [ -x "$work/prefix/bin/trelvik" ] || error "cmake --install: no bin/trelvik"
-[ -f "$work/prefix/share/man/man1/trelvik.1" ] ||
-  error "cmake --install: no share/man/man1/trelvik.1"
+[ -f "$work/prefix/share/man/man1/trelvik.1.gz" ] ||
+  error "cmake --install: no share/man/man1/trelvik.1.gz"
 
 # The Debian package.
 for field in 'Package: trelvik' 'Architecture: ' 'Version: '; do
@@ -43,29 +45,57 @@ for field in 'Package: trelvik' 'Architecture: ' 'Version: '; do
 done
 dpkg-deb -c "$deb" | awk '{print $1, $6}' >"$work/deb-list"
 for entry in '-rwxr-xr-x ./usr/bin/trelvik' \
-  '-rw-r--r-- ./usr/share/man/man1/trelvik.1' \
+  '-rw-r--r-- ./usr/share/man/man1/trelvik.1.gz' \
   '-rw-r--r-- ./usr/share/doc/trelvik/README.md' \
+  '-rw-r--r-- ./usr/share/doc/trelvik/copyright' \
+  '-rw-r--r-- ./usr/share/doc/trelvik/changelog.Debian.gz' \
+  '-rw-r--r-- ./usr/share/lintian/overrides/trelvik' \
   '-rwxr-xr-x ./usr/share/doc/trelvik/examples/convert-for-phone.sh'; do
   grep -qxF -- "$entry" "$work/deb-list" || error "$deb does not hold: $entry"
 done
 dpkg-deb -x "$deb" "$work/deb"
 expect_124 "the Debian package's trelvik" "$work/deb/usr/bin/trelvik"
+# The manual page is the source's, and man reads it.
+gzip -dc "$work/deb/usr/share/man/man1/trelvik.1.gz" | cmp -s - "$source_dir/doc/trelvik.1" ||
+  error "$deb: trelvik.1.gz is not doc/trelvik.1"
+# The copyright file carries the licence's text, line for line.
+sed -n '/^License: Expat$/,$p' "$work/deb/usr/share/doc/trelvik/copyright" | tail -n +2 |
+  sed 's/^ //; s/^\.$//' >"$work/licence"
+sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE" | cmp -s - "$work/licence" ||
+  error "$deb: the copyright file does not hold the text of LICENSE"
+# Errors and warnings fail; lintian's own notes (info, pedantic) do not.
+if command -v lintian >/dev/null 2>&1; then
+  lintian --pedantic --fail-on error,warning "$deb" 2>"$work/lintian.err" ||
+    error "lintian --pedantic reports errors or warnings on $deb"
+else
+  error "lintian is not installed: the Debian package is not checked"
+fi
 
-# Each .zip for Windows: one folder with the program, the README as text and
-# the batch file, both with CR LF line ends, and a program of the processor
-# the name says.
+# Each .zip for Windows: one folder with the program, the readme for Windows
+# users, the manual page rendered as text from its one source, the licence
+# and the batch file, all text with CR LF line ends, and a program of the
+# processor the name says.
 cr=$(printf '\r')
+groff -man -Tascii -P-cbou "$source_dir/doc/trelvik.1" 2>/dev/null | sed "s/\$/$cr/" \
+  >"$work/trelvik.txt"
 check_zip() {  # check_zip ZIP PE_MAGIC
   (cd "$work" && cmake -E tar xf "$1") || error "$1 cannot be unpacked"
   folder=$work/$(basename "$1" .zip)
-  for file in trelvik.exe README.txt convert-for-phone.bat; do
+  texts='README.txt trelvik.txt LICENSE.txt convert-for-phone.bat'
+  for file in trelvik.exe $texts; do
     [ -f "$folder/$file" ] || error "$1 does not hold $file"
   done
-  for file in README.txt convert-for-phone.bat; do
+  for file in $texts; do
     if grep -qv "$cr\$" "$folder/$file"; then
       error "$1: $file has lines without CR LF"
     fi
   done
+  cmp -s "$folder/trelvik.txt" "$work/trelvik.txt" ||
+    error "$1: trelvik.txt is not the manual page as groff renders it"
+  head -n 1 "$folder/README.txt" | grep -q '^trelvik .* for Windows' ||
+    error "$1: README.txt is not the readme for Windows users"
+  grep -q '%ERRORLEVEL%' "$folder/README.txt" ||
+    error "$1: README.txt does not say how a batch file reads the answer"
   # The optional header's magic, right after the 24 bytes of the PE
   # signature and file header: 0x10B for PE32, 0x20B for PE32+.
   pe=$(od -An -tu4 -j60 -N4 "$folder/trelvik.exe" | tr -d ' ')
