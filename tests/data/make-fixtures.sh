@@ -31,3 +31,15 @@ make mpeg2-720x480.mpg 720x480 3 -c:v mpeg2video -q:v 31 -f vob
 ffmpeg -nostdin -loglevel error -y -f lavfi -i "sine=frequency=440:duration=1" \
   -map_metadata -1 -fflags +bitexact -c:a mp2 -b:a 192k -f mpeg \
   mpeg1-audio-only.mpg
+
+# Neither AVI nor a program stream, though named as if they were: trelvik
+# reads them as AVI and prints a size from bytes that hold none, which the
+# conversion scripts must not trust. The same MPEG-1 video in a transport
+# stream and as a bare elementary stream, and MPEG-4 video in an MP4 file.
+copy() {  # copy SOURCE NAME FORMAT
+  ffmpeg -nostdin -loglevel error -y -i "$1" -c copy -map_metadata -1 \
+    -fflags +bitexact -f "$3" "$2"
+}
+copy mpeg1-352x288.mpg not-ps-transport-stream-352x288.mpg mpegts
+copy mpeg1-352x288.mpg not-ps-elementary-stream-352x288.mpg mpeg1video
+copy avi-mpeg4-640x360.avi not-avi-mp4-640x360.avi mp4

@@ -1,8 +1,9 @@
 // trelvik on files written by a real muxer (Debian's ffmpeg; the files and
 // the script that made them are in tests/data): AVI files with several codecs
-// and sizes, and MPEG-1 and MPEG-2 program streams. Each file is run whole,
-// with and without crops, and then cut short at every length of its first
-// few hundred bytes and at a sample of longer ones.
+// and sizes, MPEG-1 and MPEG-2 program streams, and files of other kinds
+// named as if they were one of those, which are read as AVI. Each file is run
+// whole, with and without crops, and then cut short at every length of its
+// first few hundred bytes and at a sample of longer ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +19,8 @@ namespace {
 struct RealFile {
   const char* shows;
   const char* name;
-  bool mpeg = false;  // a program stream, else AVI
+  bool mpeg = false;     // a program stream, else AVI
+  bool neither = false;  // neither AVI nor a program stream: read as AVI
   // The size the muxer was asked for; empty when the file holds no video.
   const char* resolution = "";
   int raw = 0;
@@ -116,6 +118,38 @@ const RealFile kRealFiles[] = {
      .crop_line = "Top=8 Bottom=8 Left=0 Right=0",
      .cropped_raw = 113,
      .cropped_calculated = 112},
+    {.shows = "A transport stream named .mpg: its first bytes, read as the "
+              "AVI header, give the largest size there is.",
+     .name = "not-ps-transport-stream-352x288.mpg",
+     .neither = true,
+     .resolution = "65535x65535",
+     .raw = 176,
+     .calculated = 144,
+     .crops = {"-ct8", "-cb8"},
+     .crop_line = "Top=8 Bottom=8 Left=0 Right=0",
+     .cropped_raw = 175,
+     .cropped_calculated = 144},
+    {.shows = "An MPEG-1 video elementary stream named .mpg: a size from the "
+              "bytes of its sequence header and first picture.",
+     .name = "not-ps-elementary-stream-352x288.mpg",
+     .neither = true,
+     .resolution = "35656x11810",
+     .raw = 58,
+     .calculated = 56,
+     .crops = {"-ct8", "-cb8"},
+     .crop_line = "Top=8 Bottom=8 Left=0 Right=0",
+     .cropped_raw = 58,
+     .cropped_calculated = 56},
+    {.shows = "An MP4 file named .avi: a size from the bytes of its boxes.",
+     .name = "not-avi-mp4-640x360.avi",
+     .neither = true,
+     .resolution = "36292x5325",
+     .raw = 25,
+     .calculated = 24,
+     .crops = {"-ct8", "-cb8"},
+     .crop_line = "Top=8 Bottom=8 Left=0 Right=0",
+     .cropped_raw = 25,
+     .cropped_calculated = 24},
     {.shows =
          "A program stream with sound only: the scan finds no sequence header.",
      .name = "mpeg1-audio-only.mpg",
@@ -128,10 +162,14 @@ std::string Contents(const RealFile& file) {
 }
 
 // The whole output of a run on the whole file.
+// The line that names the file's kind.
+const std::string& KindLine(const RealFile& file) {
+  return file.mpeg ? kMpg : file.neither ? kUnknown : kAvi;
+}
+
 std::string WholeRun(const RealFile& file, std::string_view crops, int raw,
                      int calculated) {
-  const std::string head =
-      kBanner + Opened(file.name) + (file.mpeg ? kMpg : kAvi);
+  const std::string head = kBanner + Opened(file.name) + KindLine(file);
   if (*file.resolution == '\0') return head + kCannotRead;
   return head + Result(file.resolution, crops, raw, calculated);
 }
@@ -187,8 +225,7 @@ Expected ForLength(const RealFile& file, const std::string& bytes, size_t n) {
   const std::string head = kBanner + Opened(file.name);
   const Expected short_read = {head + Report(100), 100};
   if (n < 16) return short_read;  // the sniff reads 16 bytes
-  const std::string kind = file.mpeg ? kMpg : kAvi;
-  const Expected stopped = {head + kind + Report(100), 100};
+  const Expected stopped = {head + KindLine(file) + Report(100), 100};
   const Expected whole = {WholeRun(file, kNoCrops, file.raw, file.calculated),
                           file.calculated};
   if (!file.mpeg)
