@@ -1,10 +1,14 @@
 # Sourced by the tests of the conversion scripts: the inputs they convert,
-# and what the scripts must make of them.
+# and what the scripts must make of them. Uses $work and error from
+# shell-test.sh.
 #
 # make_example_inputs DATA_DIR DIR [SPECIAL_NAME]: the real fixtures as they
-# are (the audio-only one fails in trelvik), and beside them:
-#   "0 not a video.avi"  sorts first: a trelvik failure (error 100, an exit
-#                        code that is also a height) must not stop the rest;
+# are (the audio-only one has no frame size; the transport stream and the
+# elementary stream named .mpg and the MP4 file named .avi are neither AVI
+# nor a program stream), and beside them:
+#   "0 not a video.avi"  sorts first: trelvik reads text as AVI and stops
+#                        with error 100, an exit code that is also a height;
+#                        it must not stop the rest;
 #   cut-short.avi        trelvik reads its header, ffmpeg cannot decode it;
 #   "my clip's (1).AVI"  blanks, a quote, parentheses, upper-case extension;
 #   twice.avi, twice.mpg the second would overwrite the first's output;
@@ -21,12 +25,17 @@ make_example_inputs() {
   if [ $# -gt 2 ]; then cp "$1/avi-raw-176x144.avi" "$2/$3"; fi
 }
 
-# The inputs that a script must list as not converted. twice.avi is
+# The inputs that a script must list as not converted, each with the pattern
+# of its reason and trelvik's last line: NAME|PATTERN. twice.avi is
 # converted, so twice.3gp is there although twice.mpg failed.
-EXAMPLE_NOT_CONVERTED='0 not a video.avi
-cut-short.avi
-mpeg1-audio-only.mpg
-twice.mpg'
+not_recognized='not an AVI file or an MPEG program stream (trelvik: Calculated vertical size: *)'
+EXAMPLE_NOT_CONVERTED="0 not a video.avi|not an AVI file or an MPEG program stream (trelvik: Runtime error 100 at ????????)
+cut-short.avi|ffmpeg failed (exit code *)
+mpeg1-audio-only.mpg|no frame size in the file header (trelvik: Error reading the file data!)
+not-avi-mp4-640x360.avi|$not_recognized
+not-ps-elementary-stream-352x288.mpg|$not_recognized
+not-ps-transport-stream-352x288.mpg|$not_recognized
+twice.mpg|*twice.3gp* was already made from another file"
 
 # example_conversions DIR: the names of the inputs in DIR that a script
 # converts, one to a line.
@@ -34,15 +43,65 @@ example_conversions() {
   for input in "$1"/*; do
     name=${input##*/}
     case $name in notes.txt) continue ;; esac
-    printf '%s\n' "$EXAMPLE_NOT_CONVERTED" | grep -qxF "$name" ||
+    printf '%s\n' "$EXAMPLE_NOT_CONVERTED" | cut -d '|' -f 1 | grep -qxF "$name" ||
       printf '%s\n' "$name"
   done
 }
 
 # check_no_stray_outputs OUT_DIR: no output was made for an input that failed
-# (twice.3gp is twice.avi's) or that is not a video. Reports through error.
+# (twice.3gp is twice.avi's) or that is not a video.
 check_no_stray_outputs() {
-  for stem in "0 not a video" cut-short mpeg1-audio-only notes; do
+  for stem in "0 not a video" cut-short mpeg1-audio-only notes not-avi-mp4-640x360 \
+    not-ps-elementary-stream-352x288 not-ps-transport-stream-352x288; do
     [ ! -e "$1/$stem.3gp" ] || error "$stem.3gp was made"
   done
 }
+
+# check_listed LOG HEADING QUOTE EXPECTED: the lines under HEADING at the end
+# of LOG ("Not converted:" or "Would not convert:") are exactly the inputs of
+# EXPECTED (NAME|PATTERN lines), each once, as "  QUOTE NAME QUOTE: REASON"
+# with REASON matching its pattern. QUOTE is what the script puts around a
+# name: nothing for the shell script, " for the batch file.
+check_listed() {
+  listed=$(tr -d '\r' <"$1" | sed -n "/^$2\$/,\$p" | tail -n +2)
+  [ "$(printf '%s\n' "$listed" | grep -c .)" -eq "$(printf '%s\n' "$4" | grep -c .)" ] ||
+    error "listed under '$2': [$listed], expected: [$4]"
+  while IFS='|' read -r name pattern; do
+    line=$(printf '%s\n' "$listed" | grep -F -- "  $3$name$3: ")
+    # shellcheck disable=SC2254 # a pattern: addresses and heights vary
+    case $line in
+      "  $3$name$3: "$pattern) ;;
+      *) error "$name: listed as [$line], not as [$pattern]" ;;
+    esac
+  done <<EOF
+$4
+EOF
+}
+
+# A stand-in for trelvik, for the outcomes that a real run cannot be made to
+# give here: a file that cannot be opened (the tests may run as root), a read
+# that fails (EIO, as on a bad sector), and a run that ends without a word
+# (as a crash would). It prints what trelvik prints then, by the file's name;
+# tests/windows/trelvik_stub-win32.cc is the same for the batch file.
+make_trelvik_stand_in() {  # make_trelvik_stand_in DIR
+  cat >"$1/trelvik" <<'EOF'
+#!/bin/sh
+banner='\r\nCreated for the video conversion script for Motorola phones\r\n\r\n'
+case $1 in
+  *unopenable*)
+    printf "${banner}Error opening file!\r\n"
+    exit 0
+    ;;
+  *bad-sector*)
+    printf "${banner}Opened file \"%s\"\r\nFile format recognized as: AVI\r\n" "$1"
+    printf 'Runtime error   5 at 00001234\000\r\n'
+    exit 5
+    ;;
+esac
+exit 3
+EOF
+  chmod +x "$1/trelvik"
+}
+STAND_IN_NOT_CONVERTED='bad-sector.avi|trelvik could not read the file (system error 5) (trelvik: Runtime error   5 at 00001234)
+unopenable.avi|cannot be opened (trelvik: Error opening file!)
+unknown.avi|trelvik did not complete (exit code 3) (trelvik: no output)'

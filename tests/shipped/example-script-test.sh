@@ -1,9 +1,19 @@
 #!/bin/sh
-# Runs examples/convert-for-phone.sh on the real fixtures with the real
-# ffmpeg, trelvik being found on the PATH, and checks with ffprobe that every
-# video came out 176 wide and as tall as trelvik says; that each file that
-# cannot be converted (trelvik fails, ffmpeg fails, two inputs that would
-# make the same output) is listed at the end without stopping the others.
+# Runs examples/convert-for-phone.sh with the real ffmpeg, trelvik being
+# found on the PATH, and checks:
+#   - every video that trelvik recognised comes out 176 wide and as tall as
+#     trelvik says (ffprobe), as MPEG-4 Simple Profile at the level it
+#     declares, with a measured bit rate within that level's limit;
+#   - every file that cannot be converted is listed at the end with the
+#     reason in words and trelvik's last line, and makes no file: a transport
+#     stream, an elementary stream and an MP4 file named as AVI or MPEG, a
+#     file that ends too early, crops that take the whole picture, a height of
+#     0, a file without a frame size, one that cannot be opened or read (the
+#     last two with a stand-in for trelvik), ffmpeg failing, two inputs that
+#     would make the same output;
+#   - --letterbox and --h263 give 176x144 with the picture centred;
+#   - --dry-run makes nothing and exits as a real run does;
+#   - a wrong option prints the usage and exits 2.
 #
 # Usage: example-script-test.sh TRELVIK SOURCE_DIR
 set -u
@@ -13,74 +23,176 @@ script=$source_dir/examples/convert-for-phone.sh
 data=$source_dir/tests/data
 
 . "$source_dir/tests/support/shell-test.sh"
+. "$source_dir/tests/shipped/example-inputs.sh"
 mkdir "$work/bin" "$work/in"
 ln -s "$trelvik" "$work/bin/trelvik"
 PATH=$work/bin:$PATH
 export PATH
 
-. "$source_dir/tests/shipped/example-inputs.sh"
-make_example_inputs "$data" "$work/in"
+# convert NAME [OPTION...] INPUT_DIR OUTPUT_DIR: runs the script, its output
+# in $work/NAME.log, its exit status in $status.
+convert() {
+  log=$work/$1.log
+  shift
+  sh "$script" "$@" >"$log" 2>&1
+  status=$?
+}
 
+# probe FILE ENTRIES: what ffprobe says of the video stream of FILE.
+probe() {
+  ffprobe -v error -select_streams v:0 -show_entries "stream=$2" -of csv=p=0 "$1" 2>&1
+}
+
+# A folder of every kind of input, with crops: '-cl$10' is 16 left.
+make_example_inputs "$data" "$work/in"
 crops='-ct8 -cb8 -cl$10'
 # shellcheck disable=SC2086 # the crop options are separate words
-sh "$script" "$work/in" "$work/out" $crops >"$work/log" 2>&1
-status=$?
+convert all $crops "$work/in" "$work/out"
 [ "$status" -eq 1 ] || error "exit status $status, not 1 (some files failed)"
-
-# Every input that the script converts: trelvik's height, then the output's
-# size as ffprobe reads it.
 example_conversions "$work/in" >"$work/conversions"
 while IFS= read -r name; do
   output=$work/out/${name%.*}.3gp
   # shellcheck disable=SC2086
   "$trelvik" "$work/in/$name" $crops >/dev/null
   height=$?
-  size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height \
-    -of csv=p=0 "$output" 2>&1)
+  size=$(probe "$output" width,height)
   [ "$size" = "176,$height" ] || error "$name: $output is '$size', not 176,$height"
+  grep -qxF -- "--> $output (176x$height)" "$work/all.log" ||
+    error "$name: no line '--> $output (176x$height)'"
 done <"$work/conversions"
 check_no_stray_outputs "$work/out"
-
-# The list at the end names exactly the failed files, each with its reason.
-listed=$(sed -n '/^Not converted:$/,$p' "$work/log" | tail -n +2)
-expect_listed="  0 not a video.avi: trelvik: Runtime error 100 at *(exit code 100)
-  cut-short.avi: ffmpeg failed (exit code *)
-  mpeg1-audio-only.mpg: trelvik: Error reading the file data! (exit code 0)
-  twice.mpg: twice.3gp was already made from another file"
-# shellcheck disable=SC2254 # a pattern: the address and ffmpeg's exit code vary
-case $listed in
-  $expect_listed) ;;
-  *) error "listed as not converted: [$listed]" ;;
-esac
+check_listed "$work/all.log" 'Not converted:' '' "$EXAMPLE_NOT_CONVERTED"
 converted=$(wc -l <"$work/conversions")
-grep -qx "Converted $converted of 15 files to .*" "$work/log" ||
-  error "no 'Converted $converted of 15 files' line"
-
-# trelvik's lines reach the log, and the crop amounts ffmpeg used are
-# trelvik's reading of them ($10 is 16).
-grep -qx 'Cropping: Top=8 Bottom=8 Left=16 Right=0' "$work/log" ||
+grep -qx "Converted $converted of 18 files to .*" "$work/all.log" ||
+  error "no 'Converted $converted of 18 files' line"
+# trelvik's lines reach the log, and ffmpeg crops by trelvik's reading of the
+# crop options.
+grep -qx 'Cropping: Top=8 Bottom=8 Left=16 Right=0' "$work/all.log" ||
   error "trelvik's cropping line is not in the log"
 
-# A completed run whose height is 0 (exit code 0) is a failure too: 4 rows
-# left of 240 scale to 2, which rounds to 0.
-mkdir "$work/flat"
-cp "$data/avi-mjpeg-320x240.avi" "$work/flat/"
-sh "$script" "$work/flat" "$work/flat-out" -ct236 >"$work/flat.log" 2>&1
-status=$?
-[ "$status" -eq 1 ] || error "a height of 0: exit status $status, not 1"
-grep -qxF '  avi-mjpeg-320x240.avi: trelvik: the picture is 0 pixels tall after cropping' \
-  "$work/flat.log" || error "a height of 0 is not listed as not converted"
-[ ! -e "$work/flat-out/avi-mjpeg-320x240.3gp" ] || error "a height of 0 was converted"
+# The dry run of the same: the same heights and list, the same exit status,
+# no folder and no file.
+# shellcheck disable=SC2086
+convert dry --dry-run $crops "$work/in" "$work/dry-out"
+[ "$status" -eq 1 ] || error "--dry-run: exit status $status, not 1 as the real run"
+[ ! -e "$work/dry-out" ] || error "--dry-run made $work/dry-out"
+while IFS= read -r name; do
+  # shellcheck disable=SC2086
+  "$trelvik" "$work/in/$name" $crops >/dev/null
+  grep -qxF -- "would make $work/dry-out/${name%.*}.3gp (176x$?)" "$work/dry.log" ||
+    error "--dry-run: no 'would make' line for $name"
+done <"$work/conversions"
+# ffmpeg's failure on cut-short.avi cannot be foreseen without converting.
+check_listed "$work/dry.log" 'Would not convert:' '' \
+  "$(printf '%s\n' "$EXAMPLE_NOT_CONVERTED" | grep -v '^cut-short')"
+grep -qx "Would convert $((converted + 1)) of 18 files to .*" "$work/dry.log" ||
+  error "--dry-run: no 'Would convert $((converted + 1)) of 18 files' line"
+# On a folder that converts whole, both exit with 0.
+mkdir "$work/good"
+cp "$data/avi-mjpeg-320x240.avi" "$data/mpeg1-352x240.mpg" "$work/good/"
+convert good-dry --dry-run "$work/good" "$work/good-out"
+[ "$status" -eq 0 ] && [ ! -e "$work/good-out" ] ||
+  error "--dry-run on good files: exit status $status, or a folder made"
+convert good "$work/good" "$work/good-out"
+[ "$status" -eq 0 ] || error "good files: exit status $status, not 0"
 
-# Wrong use: exit status 2.
-sh "$script" "$work/in" >/dev/null 2>&1
-[ $? -eq 2 ] || error "one argument did not give exit status 2"
+# The level and the bit rate, on a picture as busy as any: a fine pattern
+# that changes all over in every frame, which the encoder left to itself
+# codes at about 490 kbit/s when asked for 256 (and at about 420 when held
+# only to the level's own limits). MPEG-4 Visual Simple Profile level 3
+# allows 384 kbit/s (ISO/IEC 14496-2). With --letterbox the picture, 176x100,
+# sits in the middle of 176x144; with --h263 the same, as H.263.
+mkdir "$work/busy"
+ffmpeg -nostdin -loglevel error \
+  -f lavfi -i cellauto=size=320x180:rate=25:rule=18,negate \
+  -f lavfi -i sine=frequency=440 -t 3 -c:v mpeg4 -q:v 2 -c:a mp2 \
+  "$work/busy/busy.avi" || error "cannot make the busy picture"
+for mode in plain letterbox h263; do
+  case $mode in
+    plain) convert busy-$mode "$work/busy" "$work/busy-$mode" ;;
+    *) convert busy-$mode --$mode "$work/busy" "$work/busy-$mode" ;;
+  esac
+  [ "$status" -eq 0 ] || error "$mode: exit status $status, not 0"
+  output=$work/busy-$mode/busy.3gp
+  # ffprobe's order: codec, profile, width, height, level.
+  got=$(probe "$output" codec_name,width,height,profile,level)
+  case $mode in
+    plain) expect='mpeg4,Simple Profile,176,100,3' ;;
+    letterbox) expect='mpeg4,Simple Profile,176,144,3' ;;
+    h263)
+      expect='h263,176,144'
+      got=$(echo "$got" | cut -d , -f 1,3,4)
+      ;;
+  esac
+  [ "$got" = "$expect" ] || error "$mode: the video is '$got', not '$expect'"
+  if [ "$mode" != h263 ]; then
+    rate=$(probe "$output" bit_rate)
+    [ "$rate" -gt 0 ] && [ "$rate" -le 384000 ] 2>/dev/null ||
+      error "$mode: the video's bit rate is $rate, over level 3's 384000"
+  fi
+  if [ "$mode" != plain ]; then
+    grep -qxF -- "--> $output (176x144, the picture 176x100 letterboxed)" \
+      "$work/busy-$mode.log" || error "$mode: no line for the letterboxed picture"
+    # The bands are black and the picture is centred: rows 0 to 21 and 122
+    # to 143 are black, rows 22 and 121 are not.
+    ffmpeg -nostdin -loglevel error -i "$output" -frames:v 1 -vf format=gray \
+      -f rawvideo "$work/frame-$mode" || error "$mode: cannot decode a frame"
+    for row in 0 21 122 143 22 121; do
+      mean=$(dd if="$work/frame-$mode" bs=176 skip="$row" count=1 2>/dev/null |
+        od -An -v -tu1 | awk '{ for (i = 1; i <= NF; i++) s += $i } END { print int(s / 176) }')
+      case $row in
+        0 | 21 | 122 | 143) [ "$mean" -le 20 ] || error "$mode: row $row is not black ($mean)" ;;
+        *) [ "$mean" -gt 20 ] || error "$mode: row $row is black, the picture is not centred" ;;
+      esac
+    done
+  fi
+done
+
+# The reasons that need crops of their own: a height of 0 (4 rows left of
+# 240 scale to 2, which rounds to 0), and crops that take the whole width
+# (200) or the whole picture (207).
+mkdir "$work/one"
+cp "$data/avi-mjpeg-320x240.avi" "$work/one/"
+for run in '-ct236|the picture is 0 pixels tall at 176 wide (trelvik: Calculated vertical size: 0)' \
+  '-cl160 -cr160|the crops take the whole picture (trelvik: Runtime error 200 at ????????)' \
+  '-cl160 -cr160 -ct120 -cb120|the crops take the whole picture (trelvik: Runtime error 207 at ????????)'; do
+  # shellcheck disable=SC2086 # the crop options are separate words
+  convert one ${run%%|*} "$work/one" "$work/one-out"
+  [ "$status" -eq 1 ] || error "${run%%|*}: exit status $status, not 1"
+  check_listed "$work/one.log" 'Not converted:' '' "avi-mjpeg-320x240.avi|${run#*|}"
+  [ ! -e "$work/one-out/avi-mjpeg-320x240.3gp" ] || error "${run%%|*}: a file was made"
+done
+
+# What only a stand-in can make trelvik say: a file it cannot open, a read
+# that fails, and a run that ends without an answer.
+mkdir "$work/stand-in" "$work/faults"
+make_trelvik_stand_in "$work/stand-in"
+for name in bad-sector.avi unopenable.avi unknown.avi; do
+  cp "$data/avi-mjpeg-320x240.avi" "$work/faults/$name"
+done
+PATH=$work/stand-in:$PATH
+convert faults "$work/faults" "$work/faults-out"
+PATH=${PATH#"$work/stand-in:"}
+[ "$status" -eq 1 ] || error "the stand-in's faults: exit status $status, not 1"
+check_listed "$work/faults.log" 'Not converted:' '' "$STAND_IN_NOT_CONVERTED"
+[ -z "$(ls "$work/faults-out")" ] || error "the stand-in's faults made files"
+
+# Wrong use: the usage and exit status 2. Options go before the folders.
+for args in "$work/in" "--bogus $work/in $work/x" "$work/in $work/x -ct8" \
+  "-CT8 $work/in $work/x" "$work/in $work/x $work/y"; do
+  # shellcheck disable=SC2086 # the arguments are separate words
+  sh "$script" $args >"$work/usage.log" 2>&1
+  status=$?
+  [ "$status" -eq 2 ] || error "'$args' gave exit status $status, not 2"
+  grep -q '^usage: convert-for-phone.sh \[--letterbox\] \[--h263\] \[--dry-run\]' \
+    "$work/usage.log" || error "'$args' did not print the usage"
+done
 sh "$script" "$work/missing" "$work/out2" >/dev/null 2>&1
 [ $? -eq 2 ] || error "a missing input folder did not give exit status 2"
 
 if [ "$errors" -ne 0 ]; then
   echo "--- the script's output:"
-  cat "$work/log"
+  cat "$work/all.log"
   exit 1
 fi
-echo "ok: $(grep -c '^-->' "$work/log") videos converted and checked"
+echo "ok: $(grep -c '^-->' "$work/all.log") videos converted and checked"

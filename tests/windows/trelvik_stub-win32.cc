@@ -1,0 +1,35 @@
+// Stands in for trelvik.exe when the example batch file runs under Wine, for
+// the outcomes that a real run cannot be made to give there: a file that
+// cannot be opened (Wine running as root opens anything), a read that fails
+// (as on a bad sector), and a run that ends without a word (as a crash
+// would). By the input's name it prints what trelvik prints then, byte for
+// byte, and exits as trelvik does; tests/shipped/example-inputs.sh holds the
+// same stand-in for the shell script.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+  // The line ends are written as they are, like trelvik's.
+  _setmode(_fileno(stdout), _O_BINARY);
+  const char* input = argc > 1 ? argv[1] : "";
+  const char kBanner[] =
+      "\r\nCreated for the video conversion script for Motorola phones\r\n\r\n";
+  if (std::strstr(input, "unopenable") != nullptr) {
+    std::fputs(kBanner, stdout);
+    std::fputs("Error opening file!\r\n", stdout);
+    return 0;
+  }
+  if (std::strstr(input, "bad-sector") != nullptr) {
+    std::fputs(kBanner, stdout);
+    std::printf("Opened file \"%s\"\r\nFile format recognized as: AVI\r\n",
+                input);
+    // The report line of the run-time error stop ends in a zero byte.
+    const char kReport[] = "Runtime error   5 at 00001234\0\r\n";
+    std::fwrite(kReport, 1, sizeof kReport - 1, stdout);
+    return 5;
+  }
+  return 3;
+}
