@@ -13,7 +13,8 @@
 #     stand-in for trelvik.exe), and no file made for it;
 #   - --dry-run: nothing asked of ffmpeg, no folder, the exit code of a real
 #     run;
-#   - a wrong option: the usage and exit code 2.
+#   - a wrong option: the usage and exit code 2;
+#   - the batch lines of the Windows users' README.txt, run as they stand.
 #
 # Usage: example-batch-test.sh WINE PREFIX WINDOWS_BUILD SOURCE_DIR TRELVIK
 # (TRELVIK: the native program, which gives the expected heights)
@@ -145,6 +146,36 @@ convert faults "$work/faults" "$work/faults-out"
 WINEPATH=$(windows "$work/bin")
 [ "$status" -eq 1 ] || error "the stand-in's faults: exit code $status, not 1"
 check_listed "$work/faults.log" 'Not converted:' '"' "$STAND_IN_NOT_CONVERTED"
+
+# The batch lines that README.txt in the .zips and the manual page give, as
+# they stand there: a height only for a completed run on a file trelvik knew.
+# README.txt's lines end by converting or refusing; the manual's leave the
+# height, 0 for none, in %height%, which is printed after them.
+sed -n '/^  trelvik "%~1"/,/^  echo %~nx1 was not converted/p' \
+  "$source_dir/packaging/windows/README.txt" | sed 's/^  //; s/$/\r/' >"$work/readme.bat"
+sed -n '/^trelvik "%~1"/,/^if defined unknown set height=0/p' "$source_dir/doc/trelvik.1" |
+  sed 's/\\-/-/g; s/$/\r/' >"$work/manual.bat"
+printf 'echo height=%%height%%\r\n' >>"$work/manual.bat"
+for snippet in readme manual; do
+  [ "$(wc -l <"$work/$snippet.bat")" -gt 5 ] || error "$snippet: no batch lines found"
+done
+for run in avi-mjpeg-320x240.avi:124 mpeg1-audio-only.mpg:0 \
+  not-ps-transport-stream-352x288.mpg:0 "0 not a video.avi":0; do
+  input=$(windows "$work/in/${run%:*}")
+  rm -f "$work/ffmpeg.log"
+  (cd "$work" && "$wine" cmd /c readme.bat "$input") >"$work/readme.log" 2>&1
+  if [ "${run#*:}" = 0 ]; then
+    [ ! -f "$work/ffmpeg.log" ] || error "README.txt's lines converted ${run%:*}"
+    tr -d '\r' <"$work/readme.log" | grep -qxF "${run%:*} was not converted: see trelvik's last line above." ||
+      error "README.txt's lines did not refuse ${run%:*}"
+  else
+    grep -qF "scale=176:${run#*:}\"" "$work/ffmpeg.log" 2>/dev/null ||
+      error "README.txt's lines did not scale ${run%:*} to 176x${run#*:}"
+  fi
+  (cd "$work" && "$wine" cmd /c manual.bat "$input") >"$work/manual.log" 2>&1
+  tr -d '\r' <"$work/manual.log" | grep -qx "height=${run#*:}" ||
+    error "the manual's lines did not give the height ${run#*:} for ${run%:*}"
+done
 
 # Wrong use: the usage and exit code 2. Options go before the folders.
 for args in "$work/in" "--bogus $work/in $work/x" "$work/in $work/x -ct8" \

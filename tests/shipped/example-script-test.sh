@@ -13,7 +13,8 @@
 #     would make the same output;
 #   - --letterbox and --h263 give 176x144 with the picture centred;
 #   - --dry-run makes nothing and exits as a real run does;
-#   - a wrong option prints the usage and exits 2.
+#   - a wrong option prints the usage and exits 2;
+#   - the shell lines of the README and the manual page, run as they stand.
 #
 # Usage: example-script-test.sh TRELVIK SOURCE_DIR
 set -u
@@ -176,6 +177,35 @@ PATH=${PATH#"$work/stand-in:"}
 [ "$status" -eq 1 ] || error "the stand-in's faults: exit status $status, not 1"
 check_listed "$work/faults.log" 'Not converted:' '' "$STAND_IN_NOT_CONVERTED"
 [ -z "$(ls "$work/faults-out")" ] || error "the stand-in's faults made files"
+
+# The shell lines that the README and the manual page give, as they stand
+# there (the manual's unescaped from roff, up to its ffmpeg line), with
+# ffmpeg only saying what it was asked: a height only for a completed run on
+# a file trelvik knew.
+sed -n '/^trelvik "\$f" -ct8 -cb8 > trelvik.log; height=\$?$/,/^fi$/p' \
+  "$source_dir/README.md" >"$work/readme-lines.sh"
+sed -n '/^trelvik "\$f" \\-ct8 \\-cb8 > trelvik.log$/,/^  ffmpeg /p' "$source_dir/doc/trelvik.1" |
+  sed 's/\\-/-/g; s/\\(aq/'"'"'/g; s/\\e/\\/g' >"$work/manual-lines.sh"
+echo fi >>"$work/manual-lines.sh"
+for lines in readme manual; do
+  [ "$(wc -l <"$work/$lines-lines.sh")" -gt 5 ] || error "$lines: no shell lines found"
+done
+for run in 'avi-mjpeg-320x240.avi|scale to 176x124|ffmpeg -i * -vf crop=iw-0-0:ih-16:0:8,scale=176:124 out.3gp' \
+  'mpeg1-audio-only.mpg|trelvik failed on *: Error reading the file data!|*: not converted: Error reading the file data!' \
+  'not-ps-transport-stream-352x288.mpg|* is neither AVI nor an MPEG program stream|*: not converted: Calculated vertical size: 144'; do
+  name=${run%%|*}
+  expect=${run#*|}
+  for lines in readme manual; do
+    got=$(cd "$work" && f=$data/$name && export f &&
+      sh -c 'ffmpeg() { echo "ffmpeg $*"; }; . ./'"$lines"'-lines.sh' 2>&1 | tail -n 1)
+    # shellcheck disable=SC2254 # a pattern: the file's path varies
+    case $got in
+      ${expect%%|*}) ;;
+      *) error "the $lines's lines on $name ended with [$got], not [${expect%%|*}]" ;;
+    esac
+    expect=${expect#*|}
+  done
+done
 
 # Wrong use: the usage and exit status 2. Options go before the folders.
 for args in "$work/in" "--bogus $work/in $work/x" "$work/in $work/x -ct8" \
