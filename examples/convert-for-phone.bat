@@ -38,7 +38,7 @@ set "ME=%~nx0"
 
 rem The video, for phones that play MPEG-4 Visual (ISO/IEC 14496-2) Simple
 rem Profile up to level 3: most phones that play MPEG-4 video at all, those
-rem whose specifications say "MPEG-4 SP" with CIF or 384 kbit/s. Level 3
+rem whose data sheets say "MPEG-4 SP" with CIF or 384 kbit/s. Level 3
 rem allows 384 kbit/s with a buffer of 640 kbit, and 176x144 at 15 frames a
 rem second is well within its picture size and rate; the file declares level
 rem 3, so a strict decoder takes it. The encoder aims at 256 kbit/s and is

@@ -31,7 +31,7 @@
 
 # The video, for phones that play MPEG-4 Visual (ISO/IEC 14496-2) Simple
 # Profile up to level 3: most phones that play MPEG-4 video at all, those
-# whose specifications say "MPEG-4 SP" with CIF or 384 kbit/s. Level 3 allows
+# whose data sheets say "MPEG-4 SP" with CIF or 384 kbit/s. Level 3 allows
 # 384 kbit/s with a buffer of 640 kbit, and 176x144 at 15 frames a second is
 # well within its picture size and rate; the file declares level 3, so a
 # strict decoder takes it. The encoder aims at 256 kbit/s and is held to 300
