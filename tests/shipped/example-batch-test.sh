@@ -121,19 +121,18 @@ for mode in letterbox:"$mpeg4" h263:'-c:v h263 -b:v 40k -maxrate 48k -bufsize 64
     error "--${mode%%:*}: no line for the letterboxed picture"
 done
 
-# The reasons that need crops of their own: a height of 0, and crops that
-# take the whole width (200) or the whole picture (207).
+# The reasons that need crops of their own (EXAMPLE_CROP_REASONS).
 mkdir "$work/one"
 cp "$source_dir/tests/data/avi-mjpeg-320x240.avi" "$work/one/"
-for run in '-ct236|the picture is 0 pixels tall at 176 wide (trelvik: Calculated vertical size: 0)' \
-  '-cl160 -cr160|the crops take the whole picture (trelvik: Runtime error 200 at ????????)' \
-  '-cl160 -cr160 -ct120 -cb120|the crops take the whole picture (trelvik: Runtime error 207 at ????????)'; do
+while IFS='|' read -r crops reason; do
   # shellcheck disable=SC2086 # the crop options are separate words
-  convert one ${run%%|*} "$work/one" "$work/one-out"
-  [ "$status" -eq 1 ] || error "${run%%|*}: exit code $status, not 1"
-  check_listed "$work/one.log" 'Not converted:' '"' "avi-mjpeg-320x240.avi|${run#*|}"
-  [ ! -e "$work/one-out/avi-mjpeg-320x240.3gp" ] || error "${run%%|*}: a file was made"
-done
+  convert one $crops "$work/one" "$work/one-out" </dev/null
+  [ "$status" -eq 1 ] || error "$crops: exit code $status, not 1"
+  check_listed "$work/one.log" 'Not converted:' '"' "avi-mjpeg-320x240.avi|$reason"
+  [ ! -e "$work/one-out/avi-mjpeg-320x240.3gp" ] || error "$crops: a file was made"
+done <<EOF
+$EXAMPLE_CROP_REASONS
+EOF
 
 # What only the stand-in trelvik.exe says: a file it cannot open, a read that
 # fails, a run that ends without a word.

@@ -37,6 +37,14 @@ not-ps-elementary-stream-352x288.mpg|$not_recognized
 not-ps-transport-stream-352x288.mpg|$not_recognized
 twice.mpg|*twice.3gp* was already made from another file"
 
+# The reasons that need crops of their own, on avi-mjpeg-320x240.avi alone:
+# CROPS|PATTERN. A height of 0 (4 rows left of 240 scale to 2, which rounds
+# to 0), and crops that take the whole width (200) or the whole picture
+# (207).
+EXAMPLE_CROP_REASONS='-ct236|the picture is 0 pixels tall at 176 wide (trelvik: Calculated vertical size: 0)
+-cl160 -cr160|the crops take the whole picture (trelvik: Runtime error 200 at ????????)
+-cl160 -cr160 -ct120 -cb120|the crops take the whole picture (trelvik: Runtime error 207 at ????????)'
+
 # example_conversions DIR: the names of the inputs in DIR that a script
 # converts, one to a line.
 example_conversions() {
