@@ -1,33 +1,55 @@
 #!/bin/sh
 # Converts every AVI and MPEG video in a folder for a phone screen 176 pixels
-# wide. trelvik says how tall each picture becomes once cropped and scaled to
-# 176 pixels wide; ffmpeg then crops and scales it to exactly that size.
+# wide, keeping the shape of the picture. trelvik says how tall each picture
+# becomes once cropped and scaled to 176 pixels wide; ffprobe tells the shape
+# of its pixels, and ffmpeg crops, scales and converts it.
 #
 # Usage: convert-for-phone.sh [OPTION...] INPUT_DIR OUTPUT_DIR
 #
 #   --letterbox  pad the picture with black, above and below alike, to
 #                exactly 176x144 (for phones that show only that size)
 #   --h263       H.263 video instead of MPEG-4, for phones that play nothing
-#                else; H.263 takes only 176x144, so this implies --letterbox
-#   --dry-run    run trelvik on every file and say what would be made, but
-#                convert nothing and make no file or folder; the exit status
-#                is the one a real run would have, as far as trelvik can tell
+#                else; H.263 takes only 176x144, so this implies --letterbox;
+#                the sound is AMR-NB when ffmpeg has that encoder
+#   --dry-run    run trelvik and ffprobe on every file and say what would be
+#                made, but convert nothing and make no file or folder (ffmpeg
+#                is not needed); the exit status is the one a real run would
+#                have, as far as trelvik and ffprobe can tell
+#   --force      convert again files whose output is up to date
+#   --recursive  convert the subfolders too, mirrored under OUTPUT_DIR
+#   --jobs N     convert N files at once (1 by default); each file's lines are
+#                printed whole once it is done, in the order of the files
 #   -ctX -cbY -clZ -crN
 #                crop the top, bottom, left or right edge, passed to trelvik
-#                as they are (see trelvik(1)); quote them when they hold a $
-#                or a blank: '-cl$10'. ffmpeg crops by the amounts that
-#                trelvik reports it used.
+#                in the order given (see trelvik(1)); quote them when they
+#                hold a $ or a blank: '-cl$10'. ffmpeg crops by the amounts
+#                that trelvik reports it used.
 #
 # Every INPUT_DIR/NAME.avi, .mpg, .mpeg or .vob (any case) becomes
-# OUTPUT_DIR/NAME.3gp, replacing a file of that name from an earlier run.
-# trelvik and ffmpeg are taken from the PATH.
+# OUTPUT_DIR/NAME.3gp. A DVD's VIDEO_TS folder (given as INPUT_DIR, or met
+# with --recursive) becomes one TITLE_NN.3gp for each title set: its
+# VTS_NN_1.VOB to VTS_NN_9.VOB joined; the menus are left out. trelvik,
+# ffprobe and ffmpeg are taken from the PATH.
 #
-# A file is converted only when trelvik recognised it as AVI or MPEG and
-# completed its run with a height above 0; for any other file the size that
-# trelvik prints means nothing. A file that cannot be converted does not stop
-# the others: all of them are listed at the end, each with the reason and
-# trelvik's last line. Exit status: 0 when every file was converted, 1 when
-# some were not, 2 when the arguments or the tools are wrong.
+# ffmpeg writes to a hidden .NAME.3gp.partial beside the output, which is
+# renamed to NAME.3gp only once ffmpeg succeeded and ffprobe reads the
+# finished file back: the size asked for and the options it was made with,
+# which the file records. So a failure, a full disk or an interrupt never
+# leaves a NAME.3gp behind, and a NAME.3gp newer than its source and made
+# with the same options is up to date: a run after an interrupted one goes
+# on where that one stopped.
+#
+# A file is converted only when trelvik recognised it as AVI or MPEG,
+# completed its run, and read the frame size that ffprobe finds in the video
+# stream; trelvik's height is for square pixels, so the script scales by the
+# pixel shape that ffprobe reports, and a picture narrower than 176:144 is
+# fitted into 176x144 between black bands at its sides. A file that cannot
+# be converted does not stop the others: all of them are listed at the end,
+# each with the reason and the line of trelvik's that gave it. Exit status: 0
+# when every file was converted or up to date, 1 when some were not, 2 when
+# the arguments, the tools or the input folder are wrong, 130 after Ctrl-C
+# (SIGINT) and 143 after SIGTERM, which stop the conversion under way, remove
+# its partial file and print the summary.
 
 # The video, for phones that play MPEG-4 Visual (ISO/IEC 14496-2) Simple
 # Profile up to level 3: most phones that play MPEG-4 video at all, those
@@ -47,194 +69,643 @@ MPEG4_OPTIONS='-c:v mpeg4 -b:v 256k -maxrate 300k -bufsize 400k -level 3 -r 15'
 # its coarsest quantizer gives more than 64 kbit/s at 15 frames a second, and
 # "-r 7.5" halves that.
 H263_OPTIONS='-c:v h263 -b:v 40k -maxrate 48k -bufsize 64k -r 15'
-# The sound: mono AAC. A phone that plays only H.263 may want AMR-NB instead:
-# '-c:a libopencore_amrnb -b:a 12.2k -ar 8000 -ac 1', with an ffmpeg built
-# with that encoder.
-AUDIO_OPTIONS='-c:a aac -b:a 48k -ar 22050 -ac 1'
+# The sound: mono AAC; with --h263, AMR-NB at 12.2 kbit/s, the one codec
+# that every phone which plays only H.263 has, when this ffmpeg can make it.
+AAC_OPTIONS='-c:a aac -b:a 48k -ar 22050 -ac 1'
+AMR_OPTIONS='-c:a libopencore_amrnb -b:a 12.2k -ar 8000 -ac 1'
+# What an output records of how it was made, ahead of its filters and
+# options; a file that records anything else is made again.
+RECORD_PREFIX='convert-for-phone 2'
 
 me=${0##*/}
 usage() {
-  echo "usage: $me [--letterbox] [--h263] [--dry-run] [-ctX] [-cbY] [-clZ] [-crN] INPUT_DIR OUTPUT_DIR" >&2
+  printf 'usage: %s [--letterbox] [--h263] [--dry-run] [--force] [--recursive] [--jobs N] [-ctX] [-cbY] [-clZ] [-crN] [--] INPUT_DIR OUTPUT_DIR\n' "$me" >&2
   exit 2
 }
+complain() {  # complain MESSAGE...: one line on standard error
+  printf '%s: %s\n' "$me" "$*" >&2
+}
 
-# The options. trelvik takes the last crop option given for an edge, so one
-# for each edge, the last, is all it needs to be given.
+# The options, before the folders. The crop options are gathered, in their
+# order, as this script's positional parameters.
 letterbox=false
 h263=false
 dry_run=false
-ct= cb= cl= cr=
-while [ $# -gt 0 ]; do
-  case $1 in
-    --letterbox) letterbox=true ;;
-    --h263) h263=true letterbox=true ;;
-    --dry-run) dry_run=true ;;
-    -ct*) ct=$1 ;;
-    -cb*) cb=$1 ;;
-    -cl*) cl=$1 ;;
-    -cr*) cr=$1 ;;
-    --) shift; break ;;
-    -*) usage ;;
-    *) break ;;
-  esac
+force=false
+recursive=false
+jobs=1
+in_dir=
+out_dir=
+folders=0
+options_ended=false
+count=$#
+while [ "$count" -gt 0 ]; do
+  arg=$1
   shift
+  count=$((count - 1))
+  if ! $options_ended && [ "$folders" -eq 0 ]; then
+    case $arg in
+      --letterbox) letterbox=true; continue ;;
+      --h263) h263=true letterbox=true; continue ;;
+      --dry-run) dry_run=true; continue ;;
+      --force) force=true; continue ;;
+      --recursive) recursive=true; continue ;;
+      --jobs)
+        [ "$count" -gt 0 ] || usage
+        jobs=$1
+        shift
+        count=$((count - 1))
+        continue
+        ;;
+      --jobs=*) jobs=${arg#--jobs=}; continue ;;
+      -ct* | -cb* | -cl* | -cr*) set -- "$@" "$arg"; continue ;;
+      --) options_ended=true; continue ;;
+      -*) usage ;;
+    esac
+  fi
+  folders=$((folders + 1))
+  case $folders in
+    1) in_dir=$arg ;;
+    2) out_dir=$arg ;;
+    *) usage ;;
+  esac
 done
-[ $# -eq 2 ] || usage
-in_dir=$1
-out_dir=$2
+[ "$folders" -eq 2 ] || usage
+case $jobs in
+  '' | *[!0-9]* | 0*) usage ;;
+esac
+[ "$jobs" -le 64 ] || usage
+
 if [ ! -d "$in_dir" ]; then
-  echo "$me: no such folder: $in_dir" >&2
+  complain "no such folder: $in_dir"
   exit 2
 fi
-for tool in trelvik ffmpeg; do
+if [ ! -r "$in_dir" ] || [ ! -x "$in_dir" ]; then
+  complain "cannot read the folder $in_dir"
+  exit 2
+fi
+tools='trelvik ffprobe'
+$dry_run || tools="$tools ffmpeg"
+for tool in $tools; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "$me: $tool is not on the PATH" >&2
+    complain "$tool is not on the PATH"
     exit 2
   fi
 done
-$dry_run || mkdir -p -- "$out_dir" || exit 2
-if $h263; then
-  video_options=$H263_OPTIONS
-else
-  video_options=$MPEG4_OPTIONS
+# Absolute, since ffmpeg and ffprobe run from the folder of their input.
+case $in_dir in /*) ;; *) in_dir=$PWD/$in_dir ;; esac
+case $out_dir in /*) ;; *) out_dir=$PWD/$out_dir ;; esac
+if ! $dry_run && ! mkdir -p -- "$out_dir"; then
+  complain "cannot make the folder $out_dir"
+  exit 2
 fi
 
-log=$(mktemp) || exit 2
-trap 'rm -f -- "$log"' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+video_options=$MPEG4_OPTIONS
+audio_options=$AAC_OPTIONS
+if $h263; then
+  video_options=$H263_OPTIONS
+  if command -v ffmpeg >/dev/null 2>&1 &&
+    ffmpeg -hide_banner -encoders 2>/dev/null | grep -q ' libopencore_amrnb '; then
+    audio_options=$AMR_OPTIONS
+  else
+    printf 'This ffmpeg has no AMR-NB encoder (libopencore_amrnb): the sound will be AAC.\n'
+  fi
+fi
+# A progress line only for the one conversion at a time that a terminal
+# shows; a log gets none.
+progress=false
+[ "$jobs" -eq 1 ] && [ -t 1 ] && progress=true
 
-newline='
-'
-failed=   # one line for each file that was not converted
-made=     # the output names written so far, each between two newlines
-found=0
-converted=0
+work=$(mktemp -d) || exit 2
+jobs_started=  # the process IDs of the jobs under way, with --jobs
+interrupted=false
+trap 'rm -rf -- "$work"' EXIT
 
-# fail NAME REASON [LAST]: lists NAME as not converted, for REASON, with
-# trelvik's last line LAST when trelvik's answer was the reason.
-fail() {
-  said=
-  [ $# -gt 2 ] && said=" (trelvik: ${3:-no output})"
-  failed="$failed  $1: $2$said$newline"
-  echo "$me: $1 not converted: $2$said" >&2
+# read_file FILE: sets $text to what FILE holds, byte for byte, as far as a
+# shell variable can hold it (every trailing newline included).
+read_file() {
+  text=$(cat -- "$1" && printf x)
+  text=${text%x}
 }
 
-for input in "$in_dir"/*; do
-  [ -f "$input" ] || continue
-  case $input in
-    *.[aA][vV][iI] | *.[mM][pP][gG] | *.[mM][pP][eE][gG] | *.[vV][oO][bB]) ;;
-    *) continue ;;
-  esac
-  found=$((found + 1))
-  name=${input##*/}
-  stem=${name%.*}
-  echo "=== $name"
+# line_from_end N: line N, counted from the end, of trelvik's output with
+# its line ends made this system's. Counting from the end reads trelvik's own
+# lines: all of them come after the one that names the file, whatever that
+# name holds.
+line_from_end() {
+  tr -d '\r\000' <"$trelvik_log" | tail -n "$1" | head -n 1
+}
 
-  trelvik "$input" ${ct:+"$ct"} ${cb:+"$cb"} ${cl:+"$cl"} ${cr:+"$cr"} >"$log"
+# round4 N: N rounded to the nearest multiple of 4, halves going down, as
+# trelvik rounds.
+round4() {
+  case $(($1 % 4)) in
+    3) echo $(($1 + 1)) ;;
+    *) echo $(($1 - $1 % 4)) ;;
+  esac
+}
+
+# refuse REASON [LINE [TOOL]]: lists the current input as not converted, for
+# REASON, quoting the LINE of trelvik's (or TOOL's) that gave it.
+refuse() {
+  said=
+  [ $# -gt 1 ] && said=" (${3:-trelvik}: ${2:-no output})"
+  printf '  %s: %s%s\n' "$rel" "$1" "$said" >"$work/failed.$index"
+  printf '%s: %s not converted: %s%s\n' "$me" "$rel" "$1" "$said" >&2
+  : >"$work/done.$index"
+}
+
+# finish OUTCOME: records the current input as converted or up to date.
+finish() {
+  printf '%s\n' "$1" >"$work/outcome.$index"
+  : >"$work/done.$index"
+}
+
+# convert INDEX KIND SOURCE REL OUTPUT_REL CLAIMED [CROP...]: converts one
+# input, SOURCE (a file, or with KIND title the first VOB of a title set)
+# shown as REL, into OUTPUT_DIR/OUTPUT_REL. CLAIMED, when not empty, is the
+# input whose output that already is. Its lines go to standard output, and
+# what became of it to files in $work named after INDEX.
+convert() {
+  index=$1 kind=$2 source=$3 rel=$4 output_rel=$5 claimed=$6
+  shift 6
+  printf '[%s/%s] %s\n' "$index" "$total" "$rel"
+  if [ "$kind" != file ] && [ "$kind" != title ]; then
+    refuse "$kind"
+    return
+  fi
+  if [ -n "$claimed" ]; then
+    refuse "${output_rel##*/} is already the output of $claimed"
+    return
+  fi
+
+  trelvik_log=$work/trelvik.$index
+  trelvik "$source" "$@" >"$trelvik_log"
   height=$?
   # The lines are for this log, with this system's line ends. The report
   # line of a run-time error carries a zero byte, which a log is better
   # without.
-  tr -d '\r\000' <"$log"
-  last=$(tr -d '\r\000' <"$log" | tail -n 1)
+  tr -d '\r\000' <"$trelvik_log"
 
   # The exit code is the height only after a completed run on a file that
   # trelvik recognised: it cannot tell a height of 0 or 100 from a failure,
   # and for a file of another kind it reads a size from bytes that hold
-  # none. A height of 0 cannot be scaled to.
-  if tr -d '\r' <"$log" | grep -qx 'File format is not recognized! Parsing as AVI\.\.\.'; then
-    fail "$name" "not an AVI file or an MPEG program stream" "$last"
-    continue
-  fi
+  # none.
+  unknown='File format is not recognized! Parsing as AVI...'
+  last=$(line_from_end 1)
   case $last in
-    "Calculated vertical size: $height") ;;
+    "Calculated vertical size: $height") format=$(line_from_end 5) ;;
     "Error opening file!")
-      fail "$name" "cannot be opened" "$last"
-      continue
+      refuse "cannot be opened" "$last"
+      return
       ;;
-    "Error reading the file data!")
-      fail "$name" "no frame size in the file header" "$last"
-      continue
-      ;;
-    "Runtime error "*)
-      # "Runtime error NNN at XXXXXXXX", the number right-aligned.
-      number=$(printf '%s\n' "$last" | awk '{ print $3 }')
-      case $number in
-        100) reason="the file ends too early" ;;
-        200 | 207) reason="the crops take the whole picture" ;;
-        *) reason="trelvik could not read the file (system error $number)" ;;
-      esac
-      fail "$name" "$reason" "$last"
-      continue
+    "Error reading the file data!" | "Runtime error "*)
+      if [ "$(line_from_end 2)" = "$unknown" ]; then
+        refuse "not an AVI file or an MPEG program stream" "$unknown"
+      elif [ "$last" = "Error reading the file data!" ]; then
+        refuse "no frame size in the file header" "$last"
+      else
+        # "Runtime error NNN at XXXXXXXX", the number right-aligned.
+        number=$(printf '%s\n' "$last" | awk '{ print $3 }')
+        case $number in
+          100) refuse "the file ends too early" "$last" ;;
+          200 | 207) refuse "the crops take the whole picture" "$last" ;;
+          *) refuse "trelvik could not read the file (system error $number)" "$last" ;;
+        esac
+      fi
+      return
       ;;
     *)
-      fail "$name" "trelvik did not complete (exit code $height)" "$last"
-      continue
+      refuse "trelvik did not complete (exit code $height)" "$last"
+      return
       ;;
   esac
+  case $format in
+    "$unknown")
+      refuse "not an AVI file or an MPEG program stream" "$format"
+      return
+      ;;
+    "File format recognized as: AVI" | "File format recognized as: MPG") ;;
+    *)
+      refuse "trelvik did not complete (exit code $height)" "$last"
+      return
+      ;;
+  esac
+  # "Video resolution: WxH" and "Cropping: Top=T Bottom=B Left=L Right=R":
+  # ffmpeg crops by what trelvik used, so that its number syntax needs no
+  # second reading here.
+  resolution=$(line_from_end 4)
+  cropping=$(line_from_end 3)
+  size=${resolution#Video resolution: }
+  width=${size%x*} frame_height=${size#*x}
+  IFS=' =' read -r _ _ top _ bottom _ left _ right <<EOF
+$cropping
+EOF
+  for number in "$width" "$frame_height" "$top" "$bottom" "$left" "$right"; do
+    case $number in
+      '' | *[!0-9]*)
+        refuse "trelvik did not complete (exit code $height)" "$last"
+        return
+        ;;
+    esac
+  done
   if [ "$height" -eq 0 ]; then
-    fail "$name" "the picture is 0 pixels tall at 176 wide" "$last"
-    continue
+    refuse "the picture is 0 pixels tall at 176 wide" "$last"
+    return
   fi
 
-  # Crop by what trelvik used, so that its number syntax needs no second
-  # reading here: "Cropping: Top=T Bottom=B Left=L Right=R".
-  IFS=' =' read -r _ _ top _ bottom _ left _ right <<EOF
-$(tr -d '\r' <"$log" | grep '^Cropping: ')
-EOF
+  # ffmpeg and ffprobe run in the input's folder and name it relative to
+  # that: a title set is its VOBs joined, whose names hold no | or colon.
+  media_dir=${source%/*}
+  if [ "$kind" = title ]; then
+    vob=${source##*/}
+    url=concat:
+    part=1
+    while [ "$part" -le 9 ]; do
+      piece=${vob%_1.*}_$part.${vob##*.}
+      [ -f "$media_dir/$piece" ] && url="$url$piece|"
+      part=$((part + 1))
+    done
+    url=${url%|}
+  else
+    url=file:${source##*/}
+  fi
 
-  case $made in
-    *"$newline$stem$newline"*)
-      fail "$name" "$stem.3gp was already made from another file"
-      continue
-      ;;
+  # What the video stream holds, by ffprobe: trelvik's frame size must be
+  # its own, and the pixels may be other than square.
+  if ! probe=$( (cd -- "$media_dir" && ffprobe -v error -select_streams v:0 \
+    -show_entries stream=width,height,sample_aspect_ratio:format=duration \
+    -of default=noprint_wrappers=1 "$url") 2>&1); then
+    refuse "ffprobe cannot read it" "$(printf '%s\n' "$probe" | tail -n 1)" ffprobe
+    return
+  fi
+  stream_width= stream_height= aspect= duration=
+  while IFS= read -r line; do
+    case $line in
+      width=*) stream_width=${line#width=} ;;
+      height=*) stream_height=${line#height=} ;;
+      sample_aspect_ratio=*) aspect=${line#sample_aspect_ratio=} ;;
+      duration=*) duration=${line#duration=} ;;
+    esac
+  done <<EOF
+$probe
+EOF
+  if [ -z "$stream_width" ] || [ -z "$stream_height" ]; then
+    refuse "ffprobe finds no video stream in it"
+    return
+  fi
+  if [ "$stream_width" != "$width" ] || [ "$stream_height" != "$frame_height" ]; then
+    refuse "trelvik read the frame size ${width}x$frame_height, but the video stream is ${stream_width}x$stream_height" "$resolution"
+    return
+  fi
+  crop_width=$((width - left - right))
+  crop_height=$((frame_height - top - bottom))
+  if [ "$crop_width" -le 0 ] || [ "$crop_height" -le 0 ]; then
+    refuse "the crops are larger than the picture" "$cropping"
+    return
+  fi
+  aspect_x=${aspect%:*} aspect_y=${aspect#*:}
+  case $aspect_x:$aspect_y in
+    *[!0-9:]* | :* | *: | 0:* | *:0) aspect_x=1 aspect_y=1 ;;
   esac
-  output=$out_dir/$stem.3gp
-  filters="crop=iw-$left-$right:ih-$top-$bottom:$left:$top,scale=176:$height,setsar=1"
-  size="176x$height"
-  if $letterbox; then
-    # Centred: the heights are multiples of 4, so both bands are even, as
-    # the chroma of 4:2:0 video needs.
-    filters="$filters,pad=176:144:0:$(((144 - height) / 2)):black"
-    size="176x144, the picture 176x$height letterboxed"
+
+  # The picture's size at 176 wide, square pixels: trelvik's height when the
+  # pixels are square, else the same arithmetic on the displayed shape. A
+  # shape narrower than 176:144 is fitted to 144 tall instead.
+  scale_height=$((176 * crop_height * aspect_y / (crop_width * aspect_x)))
+  scale_height=$(round4 "$scale_height")
+  if [ "$scale_height" -le 144 ]; then
+    scale_width=176
+    [ "$aspect_x" -eq "$aspect_y" ] && scale_height=$height
+    if [ "$scale_height" -eq 0 ]; then
+      refuse "the picture is 0 pixels tall at 176 wide" "$last"
+      return
+    fi
+  else
+    scale_height=144
+    scale_width=$(round4 $((144 * crop_width * aspect_x / (crop_height * aspect_y))))
+    if [ "$scale_width" -eq 0 ]; then
+      refuse "the picture is 0 pixels wide at 144 tall" "$last"
+      return
+    fi
+  fi
+  if [ "$aspect_x" -ne "$aspect_y" ] && [ "$scale_height" -ne "$height" ]; then
+    printf 'The pixels are %s:%s (width to height): the picture is %sx%s, not trelvik'"'"'s 176x%s for square pixels.\n' \
+      "$aspect_x" "$aspect_y" "$scale_width" "$scale_height" "$height"
+  fi
+  filters="crop=iw-$left-$right:ih-$top-$bottom:$left:$top,scale=$scale_width:$scale_height,setsar=1"
+  picture="${scale_width}x$scale_height"
+  if [ "$scale_width" -lt 176 ]; then
+    # Centred: both sizes are multiples of 4, so every band is even, as the
+    # chroma of 4:2:0 video needs.
+    filters="$filters,pad=176:144:$(((176 - scale_width) / 2)):0:black"
+    picture="176x144, the picture $picture between black bands at its sides"
+  elif $letterbox && [ "$scale_height" -lt 144 ]; then
+    filters="$filters,pad=176:144:0:$(((144 - scale_height) / 2)):black"
+    picture="176x144, the picture $picture letterboxed"
+  fi
+  out_width=176
+  out_height=$scale_height
+  [ "$picture" = "${scale_width}x$scale_height" ] || out_height=144
+  record="$RECORD_PREFIX; $filters; $video_options; $audio_options"
+
+  output=$out_dir/$output_rel
+  if ! $force && [ -f "$output" ] && up_to_date "$output" "$source" "$kind"; then
+    printf 'up to date: %s\n' "$output"
+    finish uptodate
+    return
   fi
   if $dry_run; then
-    converted=$((converted + 1))
-    made="${made:-$newline}$stem$newline"
-    echo "would make $output ($size)"
-    continue
+    printf 'would make %s (%s)\n' "$output" "$picture"
+    finish converted
+    return
   fi
-  # file: keeps ffmpeg from taking a name with a colon for a protocol, or one
-  # that starts with a hyphen for an option.
-  # shellcheck disable=SC2086 # the options are meant to split into words.
-  if ffmpeg -nostdin -hide_banner -loglevel error -y -i "file:$input" \
-    -map 0:v:0 -map '0:a:0?' -sn -dn -vf "$filters" \
-    $video_options $AUDIO_OPTIONS "file:$output"; then
-    converted=$((converted + 1))
-    made="${made:-$newline}$stem$newline"
-    echo "--> $output ($size)"
-  else
-    status=$?
-    rm -f -- "$output"
-    fail "$name" "ffmpeg failed (exit code $status)"
-  fi
-done
 
-echo
-if [ "$found" -eq 0 ]; then
-  echo "No AVI or MPEG files in $in_dir."
+  folder=${output%/*}
+  if ! mkdir -p -- "$folder"; then
+    refuse "cannot make the folder $folder"
+    return
+  fi
+  partial=$folder/.${output##*/}.partial
+  printf '%s' "$partial" >"$work/partial.$index"
+  progress_file=$work/progress.$index
+  set --
+  $progress && set -- -progress "file:$progress_file"
+  # shellcheck disable=SC2086 # the options are meant to split into words.
+  (cd -- "$media_dir" && exec ffmpeg -nostdin -hide_banner -loglevel error -y \
+    -i "$url" -map 0:v:0 -map '0:a:0?' -sn -dn -vf "$filters" \
+    $video_options $audio_options -metadata:s:v:0 "handler_name=$record" \
+    -movflags +faststart "$@" -f 3gp "file:$partial") &
+  ffmpeg_pid=$!
+  printf '%s' "$ffmpeg_pid" >"$work/ffmpeg.$index"
+  if $progress; then
+    show_progress
+  fi
+  wait "$ffmpeg_pid"
+  status=$?
+  rm -f -- "$work/ffmpeg.$index"
+  if [ "$status" -ne 0 ]; then
+    rm -f -- "$partial"
+    refuse "ffmpeg failed (exit code $status)"
+    return
+  fi
+  # ffmpeg can end with 0 though it could not finish the file (a full disk
+  # when it writes the index): the file must read back as what was asked.
+  made=$(ffprobe -v error -select_streams v:0 \
+    -show_entries stream=width,height:stream_tags=handler_name \
+    -of default=noprint_wrappers=1 "file:$partial" 2>&1)
+  expected="width=$out_width
+height=$out_height
+TAG:handler_name=$record"
+  if [ "$made" != "$expected" ]; then
+    rm -f -- "$partial"
+    refuse "ffmpeg did not finish the file (ffprobe: $(printf '%s\n' "$made" | head -n 1))"
+    return
+  fi
+  if ! mv -f -- "$partial" "$output"; then
+    rm -f -- "$partial"
+    refuse "cannot rename the finished file to $output"
+    return
+  fi
+  rm -f -- "$work/partial.$index"
+  printf -- '--> %s (%s)\n' "$output" "$picture"
+  finish converted
+}
+
+# up_to_date OUTPUT SOURCE KIND: whether OUTPUT is newer than its source
+# (every VOB of a title set) and records the options of $record.
+up_to_date() {
+  if [ "$3" = title ]; then
+    for piece in "${2%_1.*}"_[1-9]."${2##*.}"; do
+      [ ! -f "$piece" ] || [ "$1" -nt "$piece" ] || return 1
+    done
+  else
+    [ "$1" -nt "$2" ] || return 1
+  fi
+  recorded=$(ffprobe -v error -select_streams v:0 -show_entries stream_tags=handler_name \
+    -of default=noprint_wrappers=1:nokey=1 "file:$1" 2>/dev/null)
+  [ "$recorded" = "$record" ]
+}
+
+# show_progress: while ffmpeg runs, one line that says how far it is, from
+# its -progress reports, rewritten in place.
+show_progress() {
+  while kill -0 "$ffmpeg_pid" 2>/dev/null; do
+    percent=$(awk -F= -v duration="${duration:-0}" '
+      $1 == "out_time_us" { done = $2 }
+      END { if (duration > 0 && done > 0) printf "%d", done / (duration * 10000) }' \
+      "$progress_file" 2>/dev/null)
+    [ -n "$percent" ] && printf '\r  %s%% converted ' "$percent"
+    # ffmpeg reports twice a second; a sleep that takes no fractions waits
+    # a whole one.
+    sleep 0.5 2>/dev/null || sleep 1
+  done
+  printf '\r                    \r'
+}
+
+# The inputs, in two walks of the same folders: one to count them, one to
+# convert them, so that each is numbered [i/N] as it starts. Each call
+# passes on the crop options as its positional parameters.
+# walk DIR [CROP...]: visits each input in DIR, and with --recursive its
+# subfolders. Nothing but the parameters is used after the walk of a
+# subfolder returns: POSIX shell functions have no local variables.
+walk() {
+  walk_dir=$1
+  shift
+  case ${walk_dir##*/} in
+    [Vv][Ii][Dd][Ee][Oo]_[Tt][Ss])
+      # A DVD's title sets, each named by its first VOB. VIDEO_TS.VOB and
+      # VTS_NN_0.VOB hold the menus.
+      for entry in "$walk_dir"/[Vv][Tt][Ss]_[0-9][0-9]_1.[Vv][Oo][Bb]; do
+        [ -f "$entry" ] && visit title "$entry" "$@"
+      done
+      return 0
+      ;;
+  esac
+  for entry in "$walk_dir"/*; do
+    case ${entry##*/} in
+      *.[aA][vV][iI] | *.[mM][pP][gG] | *.[mM][pP][eE][gG] | *.[vV][oO][bB])
+        if [ -f "$entry" ]; then
+          visit file "$entry" "$@"
+        elif [ -d "$entry" ] && $recursive; then
+          walk_folder "$entry" "$@"
+        elif [ -L "$entry" ] && [ ! -e "$entry" ]; then
+          visit "a link to nothing" "$entry"
+        elif [ -d "$entry" ]; then
+          visit "a folder, not a file" "$entry"
+        elif [ -p "$entry" ]; then
+          visit "a FIFO, not a file" "$entry"
+        elif [ -e "$entry" ]; then
+          visit "not a regular file" "$entry"
+        fi
+        ;;
+      *)
+        if [ -d "$entry" ] && $recursive; then
+          walk_folder "$entry" "$@"
+        fi
+        ;;
+    esac
+  done
+}
+walk_folder() {
+  if [ -r "$1" ] && [ -x "$1" ]; then
+    walk "$@"
+  else
+    visit "cannot read the folder" "$1"
+  fi
+}
+
+# visit KIND PATH [CROP...]: counts the input, or on the second walk
+# converts it (or lists it as not converted when KIND is a reason).
+visit() {
+  index=$((index + 1))
+  $counting && return 0
+  kind=$1 path=$2
+  shift 2
+  rel=${path#"$in_dir"/}
+  case $rel in */*) folder_rel=${rel%/*}/ ;; *) folder_rel= ;; esac
+  name=${rel##*/}
+  if [ "$kind" = title ]; then
+    number=${name#???_}
+    number=${number%%_*}
+    output_rel=${folder_rel}TITLE_$number.3gp
+    rel="${folder_rel}title $number (${name%_1.*}_*.VOB)"
+  else
+    output_rel=$folder_rel${name%.*}.3gp
+  fi
+  printf '%s' "$rel" >"$work/name.$index"
+  # The first input to make an output name has it: two inputs that differ
+  # only in their extension must not overwrite each other.
+  claimed=
+  if [ "$kind" = file ] || [ "$kind" = title ]; then
+    claim=$work/claims/$output_rel
+    mkdir -p -- "${claim%/*}"
+    if [ -e "$claim" ]; then
+      read_file "$claim"
+      claimed=$text
+    else
+      printf '%s' "$rel" >"$claim"
+    fi
+  fi
+  if [ "$jobs" -eq 1 ]; then
+    convert "$index" "$kind" "$path" "$rel" "$output_rel" "$claimed" "$@"
+    return 0
+  fi
+  while [ "$(running)" -ge "$jobs" ]; do
+    sleep 1
+    print_finished
+  done
+  (convert "$index" "$kind" "$path" "$rel" "$output_rel" "$claimed" "$@") \
+    >"$work/log.$index" 2>"$work/errors.$index" &
+  jobs_started="$jobs_started $!"
+  print_finished
+}
+
+# With --jobs: the number of jobs under way, and printing the lines of those
+# that are done, whole and in order.
+printed=0
+running() {
+  count=0
+  n=$((printed + 1))
+  while [ "$n" -le "$index" ]; do
+    [ -e "$work/done.$n" ] || count=$((count + 1))
+    n=$((n + 1))
+  done
+  echo "$count"
+}
+print_finished() {
+  while [ "$printed" -lt "$index" ] && [ -e "$work/done.$((printed + 1))" ]; do
+    printed=$((printed + 1))
+    [ -e "$work/log.$printed" ] && cat -- "$work/log.$printed"
+    [ -e "$work/errors.$printed" ] && cat -- "$work/errors.$printed" >&2
+  done
+}
+
+# summary: what was done, then what was not and why, and the exit status.
+summary() {
+  converted=0 current=0 refused=0
+  n=1
+  while [ "$n" -le "$total" ]; do
+    if [ -e "$work/outcome.$n" ]; then
+      read_file "$work/outcome.$n"
+      case $text in
+        converted*) converted=$((converted + 1)) ;;
+        *) current=$((current + 1)) ;;
+      esac
+    elif [ -e "$work/failed.$n" ] || [ -e "$work/name.$n" ]; then
+      refused=$((refused + 1))
+    fi
+    n=$((n + 1))
+  done
+  echo
+  if [ "$total" -eq 0 ]; then
+    printf 'No AVI or MPEG files in %s.\n' "$in_dir"
+    exit 0
+  fi
+  if $dry_run; then
+    printf 'Would convert %s of %s files to %s.\n' "$converted" "$total" "$out_dir"
+  else
+    printf 'Converted %s of %s files to %s.\n' "$converted" "$total" "$out_dir"
+  fi
+  [ "$current" -eq 0 ] || printf 'Up to date already: %s of %s files.\n' "$current" "$total"
+  if [ "$refused" -gt 0 ]; then
+    if $dry_run; then echo "Would not convert:"; else echo "Not converted:"; fi
+    n=1
+    while [ "$n" -le "$total" ]; do
+      if [ -e "$work/failed.$n" ]; then
+        cat -- "$work/failed.$n"
+      elif [ ! -e "$work/outcome.$n" ] && [ -e "$work/name.$n" ]; then
+        read_file "$work/name.$n"
+        printf '  %s: interrupted, nothing made\n' "$text"
+      fi
+      n=$((n + 1))
+    done
+  fi
+  if $interrupted; then
+    untried=$((total - converted - current - refused))
+    printf 'Interrupted: %s of %s files not tried.\n' "$untried" "$total"
+    exit "$interrupt_status"
+  fi
+  [ "$refused" -eq 0 ] || exit 1
   exit 0
+}
+
+# interrupt STATUS: stops every conversion under way, removes its partial
+# file, and ends with the summary.
+interrupt() {
+  trap '' INT TERM
+  interrupted=true
+  interrupt_status=$1
+  # The jobs first, so that none starts another ffmpeg.
+  [ -z "$jobs_started" ] || kill $jobs_started 2>/dev/null
+  for pid_file in "$work"/ffmpeg.*; do
+    [ -e "$pid_file" ] || continue
+    read_file "$pid_file"
+    kill "$text" 2>/dev/null
+  done
+  wait
+  for partial_file in "$work"/partial.*; do
+    [ -e "$partial_file" ] || continue
+    read_file "$partial_file"
+    rm -f -- "$text"
+  done
+  $progress && printf '\r                    \r'
+  [ "$jobs" -eq 1 ] || print_finished
+  summary
+}
+trap 'interrupt 130' INT
+trap 'interrupt 143' TERM
+
+counting=true
+index=0
+total=0
+walk "$in_dir" "$@"
+total=$index
+counting=false
+index=0
+walk "$in_dir" "$@"
+if [ "$jobs" -gt 1 ]; then
+  wait
+  print_finished
 fi
-if $dry_run; then
-  echo "Would convert $converted of $found files to $out_dir."
-  [ -z "$failed" ] || echo "Would not convert:"
-else
-  echo "Converted $converted of $found files to $out_dir."
-  [ -z "$failed" ] || echo "Not converted:"
-fi
-if [ -n "$failed" ]; then
-  printf '%s' "$failed"
-  exit 1
-fi
-exit 0
+summary

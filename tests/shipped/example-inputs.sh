@@ -5,17 +5,19 @@
 # make_example_inputs DATA_DIR DIR [SPECIAL_NAME]: the real fixtures as they
 # are (the audio-only one has no frame size; the transport stream and the
 # elementary stream named .mpg and the MP4 file named .avi are neither AVI
-# nor a program stream), and beside them:
+# nor a program stream, and MPEG-4 video in a program stream gives trelvik a
+# meaningless frame size), and beside them:
 #   "0 not a video.avi"  sorts first: trelvik reads text as AVI and stops
 #                        with error 100, an exit code that is also a height;
 #                        it must not stop the rest;
-#   cut-short.avi        trelvik reads its header, ffmpeg cannot decode it;
+#   cut-short.avi        trelvik reads its header, ffprobe cannot read the
+#                        file (ffmpeg failing is a stand-in's case);
 #   "my clip's (1).AVI"  blanks, a quote, parentheses, upper-case extension;
 #   twice.avi, twice.mpg the second would overwrite the first's output;
 #   notes.txt            not a video by its name: left alone;
 #   SPECIAL_NAME         (when given) a copy of a fixture under that name.
 make_example_inputs() {
-  cp "$1"/*.avi "$1"/*.mpg "$2/"
+  cp "$1"/*.avi "$1"/*.mpg "$1"/*.vob "$2/"
   printf 'not a video, only some text\n' >"$2/0 not a video.avi"
   head -c 2000 "$1/avi-mjpeg-320x240.avi" >"$2/cut-short.avi"
   cp "$1/avi-mjpeg-320x240.avi" "$2/my clip's (1).AVI"
@@ -24,18 +26,25 @@ make_example_inputs() {
   printf 'notes\n' >"$2/notes.txt"
   if [ $# -gt 2 ]; then cp "$1/avi-raw-176x144.avi" "$2/$3"; fi
 }
+# How many of those a script finds: every fixture, the five above, and
+# SPECIAL_NAME when given.
+example_input_count() {  # example_input_count DATA_DIR [SPECIAL_NAME]
+  set -- "$1"/*.avi "$1"/*.mpg "$1"/*.vob "$@"
+  echo $(($# - 1 + 5))
+}
 
 # The inputs that a script must list as not converted, each with the pattern
-# of its reason and trelvik's last line: NAME|PATTERN. twice.avi is
-# converted, so twice.3gp is there although twice.mpg failed.
-not_recognized='not an AVI file or an MPEG program stream (trelvik: Calculated vertical size: *)'
-EXAMPLE_NOT_CONVERTED="0 not a video.avi|not an AVI file or an MPEG program stream (trelvik: Runtime error 100 at ????????)
-cut-short.avi|ffmpeg failed (exit code *)
+# of its reason and the line of trelvik's that it quotes: NAME|PATTERN.
+# twice.avi is converted, so twice.3gp is there although twice.mpg failed.
+not_recognized='not an AVI file or an MPEG program stream (trelvik: File format is not recognized! Parsing as AVI...)'
+EXAMPLE_NOT_CONVERTED="0 not a video.avi|$not_recognized
+cut-short.avi|ffprobe cannot read it (ffprobe: file:cut-short.avi: Invalid data found when processing input)
 mpeg1-audio-only.mpg|no frame size in the file header (trelvik: Error reading the file data!)
+mpeg4-in-ps-640x360.mpg|trelvik read the frame size 1x7, but the video stream is 640x360 (trelvik: Video resolution: 1x7)
 not-avi-mp4-640x360.avi|$not_recognized
 not-ps-elementary-stream-352x288.mpg|$not_recognized
 not-ps-transport-stream-352x288.mpg|$not_recognized
-twice.mpg|*twice.3gp* was already made from another file"
+twice.mpg|twice.3gp is already the output of twice.avi"
 
 # The reasons that need crops of their own, on avi-mjpeg-320x240.avi alone:
 # CROPS|PATTERN. A height of 0 (4 rows left of 240 scale to 2, which rounds
@@ -59,9 +68,12 @@ example_conversions() {
 # check_no_stray_outputs OUT_DIR: no output was made for an input that failed
 # (twice.3gp is twice.avi's) or that is not a video.
 check_no_stray_outputs() {
-  for stem in "0 not a video" cut-short mpeg1-audio-only notes not-avi-mp4-640x360 \
-    not-ps-elementary-stream-352x288 not-ps-transport-stream-352x288; do
+  for stem in "0 not a video" cut-short mpeg1-audio-only mpeg4-in-ps-640x360 notes \
+    not-avi-mp4-640x360 not-ps-elementary-stream-352x288 not-ps-transport-stream-352x288; do
     [ ! -e "$1/$stem.3gp" ] || error "$stem.3gp was made"
+  done
+  for partial in "$1"/.*.partial; do
+    [ ! -e "$partial" ] || error "a partial file is left: $partial"
   done
 }
 

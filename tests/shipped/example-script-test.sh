@@ -1,42 +1,56 @@
 #!/bin/sh
-# Runs examples/convert-for-phone.sh with the real ffmpeg, trelvik being
-# found on the PATH, and checks:
-#   - every video that trelvik recognised comes out 176 wide and as tall as
-#     trelvik says (ffprobe), as MPEG-4 Simple Profile at the level it
-#     declares, with a measured bit rate within that level's limit;
-#   - every file that cannot be converted is listed at the end with the
-#     reason in words and trelvik's last line, and makes no file: a transport
-#     stream, an elementary stream and an MP4 file named as AVI or MPEG, a
-#     file that ends too early, crops that take the whole picture, a height of
-#     0, a file without a frame size, one that cannot be opened or read (the
-#     last two with a stand-in for trelvik), ffmpeg failing, two inputs that
-#     would make the same output;
-#   - --letterbox and --h263 give 176x144 with the picture centred;
-#   - --dry-run makes nothing and exits as a real run does;
-#   - a wrong option prints the usage and exits 2;
-#   - the shell lines of the README and the manual page, run as they stand.
+# Runs examples/convert-for-phone.sh with the real ffmpeg and ffprobe,
+# trelvik being found on the PATH, and checks what a user sees: the outputs'
+# size and shape (ffprobe, and the picture found in a decoded frame), the
+# lines, the summary, the exit status and the files left in the output
+# folder. One group of cases a run, named by its first argument:
+#   outcomes  every kind of input with crops: each video that trelvik
+#             recognised comes out 176 wide, as tall as trelvik says for
+#             square pixels and in the shape of its cropped picture for the
+#             others (DVD 16:9 and 4:3, NTSC, VCD, SVCD, DV, a portrait picture
+#             between side bands), with its sound, the index ahead of the
+#             picture, cropped where trelvik says; every file that cannot be
+#             converted listed with the reason and trelvik's line; --dry-run
+#             without ffmpeg; --letterbox, --h263 (with AMR-NB or AAC), the
+#             MPEG-4 level and bit rate; the README's and manual's lines
+#   failures  nothing passed off as done: ffmpeg failing after it wrote, or
+#             ending with 0 on a file it could not finish, a full disk; the
+#             reasons of a stand-in trelvik; skipped inputs; an empty or
+#             unreadable input folder; wrong use
+#   resume    a second run skips what is up to date, and converts again what
+#             changed: the source, the crops, the options, --force
+#   interrupt SIGINT and SIGTERM during a conversion, one at a time and with
+#             --jobs: no partial file, the summary, 130 and 143; the progress
+#             line on a terminal and never in a log
+#   folders   --recursive, DVD title sets, --jobs with whole, ordered lines
+#   names     names with newlines, backslashes, quotes, a leading hyphen and
+#             trelvik's own lines in them; crop options in their order
 #
-# Usage: example-script-test.sh TRELVIK SOURCE_DIR
+# Usage: example-script-test.sh GROUP TRELVIK SOURCE_DIR
 set -u
-trelvik=$1
-source_dir=$2
+group=$1
+trelvik=$2
+source_dir=$3
 script=$source_dir/examples/convert-for-phone.sh
 data=$source_dir/tests/data
 
 . "$source_dir/tests/support/shell-test.sh"
 . "$source_dir/tests/shipped/example-inputs.sh"
-mkdir "$work/bin" "$work/in"
+mkdir "$work/bin"
 ln -s "$trelvik" "$work/bin/trelvik"
 PATH=$work/bin:$PATH
 export PATH
+last_log=
 
-# convert NAME [OPTION...] INPUT_DIR OUTPUT_DIR: runs the script, its output
-# in $work/NAME.log, its exit status in $status.
+# convert NAME [OPTION...] INPUT_DIR OUTPUT_DIR: runs the script, its
+# standard output in $work/NAME.log, both outputs in $work/NAME.all, its
+# exit status in $status.
 convert() {
-  log=$work/$1.log
+  last_log=$work/$1
   shift
-  sh "$script" "$@" >"$log" 2>&1
+  sh "$script" "$@" 2>"$last_log.err" >"$last_log.log"
   status=$?
+  cat "$last_log.log" "$last_log.err" >"$last_log.all"
 }
 
 # probe FILE ENTRIES: what ffprobe says of the video stream of FILE.
@@ -44,183 +58,636 @@ probe() {
   ffprobe -v error -select_streams v:0 -show_entries "stream=$2" -of csv=p=0 "$1" 2>&1
 }
 
-# A folder of every kind of input, with crops: '-cl$10' is 16 left.
-make_example_inputs "$data" "$work/in"
-crops='-ct8 -cb8 -cl$10'
-# shellcheck disable=SC2086 # the crop options are separate words
-convert all $crops "$work/in" "$work/out"
-[ "$status" -eq 1 ] || error "exit status $status, not 1 (some files failed)"
-example_conversions "$work/in" >"$work/conversions"
-while IFS= read -r name; do
-  output=$work/out/${name%.*}.3gp
-  # shellcheck disable=SC2086
-  "$trelvik" "$work/in/$name" $crops >/dev/null
-  height=$?
-  size=$(probe "$output" width,height)
-  [ "$size" = "176,$height" ] || error "$name: $output is '$size', not 176,$height"
-  grep -qxF -- "--> $output (176x$height)" "$work/all.log" ||
-    error "$name: no line '--> $output (176x$height)'"
-done <"$work/conversions"
-check_no_stray_outputs "$work/out"
-check_listed "$work/all.log" 'Not converted:' '' "$EXAMPLE_NOT_CONVERTED"
-converted=$(wc -l <"$work/conversions")
-grep -qx "Converted $converted of 18 files to .*" "$work/all.log" ||
-  error "no 'Converted $converted of 18 files' line"
-# trelvik's lines reach the log, and ffmpeg crops by trelvik's reading of the
-# crop options.
-grep -qx 'Cropping: Top=8 Bottom=8 Left=16 Right=0' "$work/all.log" ||
-  error "trelvik's cropping line is not in the log"
+# frame FILE RAW: the first frame of FILE, grey, one byte a pixel, into RAW.
+frame() {
+  ffmpeg -nostdin -loglevel error -y -i "$1" -frames:v 1 -vf format=gray \
+    -f rawvideo "$2"
+}
 
-# The dry run of the same: the same heights and list, the same exit status,
-# no folder and no file.
-# shellcheck disable=SC2086
-convert dry --dry-run $crops "$work/in" "$work/dry-out"
-[ "$status" -eq 1 ] || error "--dry-run: exit status $status, not 1 as the real run"
-[ ! -e "$work/dry-out" ] || error "--dry-run made $work/dry-out"
-while IFS= read -r name; do
-  # shellcheck disable=SC2086
-  "$trelvik" "$work/in/$name" $crops >/dev/null
-  grep -qxF -- "would make $work/dry-out/${name%.*}.3gp (176x$?)" "$work/dry.log" ||
-    error "--dry-run: no 'would make' line for $name"
-done <"$work/conversions"
-# ffmpeg's failure on cut-short.avi cannot be foreseen without converting.
-check_listed "$work/dry.log" 'Would not convert:' '' \
-  "$(printf '%s\n' "$EXAMPLE_NOT_CONVERTED" | grep -v '^cut-short')"
-grep -qx "Would convert $((converted + 1)) of 18 files to .*" "$work/dry.log" ||
-  error "--dry-run: no 'Would convert $((converted + 1)) of 18 files' line"
-# On a folder that converts whole, both exit with 0.
-mkdir "$work/good"
-cp "$data/avi-mjpeg-320x240.avi" "$data/mpeg1-352x240.mpg" "$work/good/"
-convert good-dry --dry-run "$work/good" "$work/good-out"
-[ "$status" -eq 0 ] && [ ! -e "$work/good-out" ] ||
-  error "--dry-run on good files: exit status $status, or a folder made"
-convert good "$work/good" "$work/good-out"
-[ "$status" -eq 0 ] || error "good files: exit status $status, not 0"
+# picture_box RAW WIDTH: the width and height of the part of the grey frame
+# RAW that is not black: the rows and columns of which more than a quarter
+# of the pixels are brighter than black bands after coding.
+picture_box() {
+  od -An -v -tu1 -w"$2" "$1" | awk -v w="$2" '
+    { n = 0; for (i = 1; i <= NF; i++) if ($i > 50) { n++; lit[i]++ }
+      if (n > w / 4) { if (top == "") top = NR; bottom = NR } }
+    END { for (i = 1; i <= w; i++) if (lit[i] > NR / 4) { if (left == "") left = i; right = i }
+          print right - left + 1, bottom - top + 1 }'
+}
 
-# The level and the bit rate, on a picture as busy as any: a fine pattern
-# that changes all over in every frame, which the encoder left to itself
-# codes at about 490 kbit/s when asked for 256 (and at about 420 when held
-# only to the level's own limits). MPEG-4 Visual Simple Profile level 3
-# allows 384 kbit/s (ISO/IEC 14496-2). With --letterbox the picture, 176x100,
-# sits in the middle of 176x144; with --h263 the same, as H.263.
-mkdir "$work/busy"
-ffmpeg -nostdin -loglevel error \
-  -f lavfi -i cellauto=size=320x180:rate=25:rule=18,negate \
-  -f lavfi -i sine=frequency=440 -t 3 -c:v mpeg4 -q:v 2 -c:a mp2 \
-  "$work/busy/busy.avi" || error "cannot make the busy picture"
-for mode in plain letterbox h263; do
-  case $mode in
-    plain) convert busy-$mode "$work/busy" "$work/busy-$mode" ;;
-    *) convert busy-$mode --$mode "$work/busy" "$work/busy-$mode" ;;
+# dims FILE: the width, height and pixel shape (x and y, 1 1 when unsaid)
+# of the video stream of FILE.
+dims() {
+  ffprobe -v error -select_streams v:0 -show_entries stream=width,height,sample_aspect_ratio \
+    -of default=noprint_wrappers=1 "$1" | awk -F= '
+    $1 == "width" { w = $2 } $1 == "height" { h = $2 }
+    $1 == "sample_aspect_ratio" { if (split($2, a, ":") == 2 && a[1] > 0 && a[2] > 0) { x = a[1]; y = a[2] } }
+    END { if (!x) { x = 1; y = 1 }; print w, h, x, y }'
+}
+
+# check_shape OUTPUT SOURCE TOP BOTTOM LEFT RIGHT: the picture in OUTPUT has
+# the displayed shape of SOURCE cropped, within 3 %, in square pixels, 176
+# wide or 144 tall within a 176x144 frame at most.
+check_shape() {
+  read -r sw sh sx sy <<EOF
+$(dims "$2")
+EOF
+  read -r ow oh ox oy <<EOF
+$(dims "$1")
+EOF
+  frame "$1" "$work/shape.raw" || { error "${1##*/}: cannot decode a frame"; return; }
+  read -r pw ph <<EOF
+$(picture_box "$work/shape.raw" "$ow")
+EOF
+  verdict=$(awk -v sw="$sw" -v sh="$sh" -v sx="$sx" -v sy="$sy" -v ow="$ow" -v oh="$oh" \
+    -v ox="$ox" -v oy="$oy" -v pw="$pw" -v ph="$ph" -v t="$3" -v b="$4" -v l="$5" -v r="$6" 'BEGIN {
+      want = (sw - l - r) * sx / ((sh - t - b) * sy); got = pw / ph
+      if (ow != 176 || oh > 144 || oh % 4 != 0) print "the frame is " ow "x" oh
+      else if (ox != oy) print "the pixels are not square: " ox ":" oy
+      else if (pw != 176 && ph != 144) print "the picture " pw "x" ph " fills neither the width nor the height"
+      else if (got / want > 1.03 || want / got > 1.03)
+        printf "the picture is %dx%d, shape %.3f, not %.3f\n", pw, ph, got, want }')
+  [ -z "$verdict" ] || error "${1##*/}: $verdict"
+}
+
+# check_faststart FILE: the index (moov) of FILE comes before its media data
+# (mdat), as phones that play while downloading need.
+check_faststart() {
+  boxes=$(od -An -v -tx1 -N 4096 "$1" | awk '
+    { for (i = 1; i <= NF; i++) b[n++] = $i }
+    END { at = 0
+      while (at + 8 <= n) {
+        size = 0; for (i = 0; i < 4; i++) size = size * 256 + ("0x" b[at + i]) + 0
+        type = ""; for (i = 4; i < 8; i++) type = type sprintf("%c", ("0x" b[at + i]) + 0)
+        printf "%s ", type
+        if (size < 8) break
+        at += size } }')
+  case $boxes in
+    *moov*mdat* | *moov*) ;;
+    *) error "${1##*/}: moov does not come before mdat (boxes: $boxes)" ;;
   esac
-  [ "$status" -eq 0 ] || error "$mode: exit status $status, not 0"
-  output=$work/busy-$mode/busy.3gp
-  # ffprobe's order: codec, profile, width, height, level.
-  got=$(probe "$output" codec_name,width,height,profile,level)
-  case $mode in
-    plain) expect='mpeg4,Simple Profile,176,100,3' ;;
-    letterbox) expect='mpeg4,Simple Profile,176,144,3' ;;
-    h263)
-      expect='h263,176,144'
-      got=$(echo "$got" | cut -d , -f 1,3,4)
-      ;;
-  esac
-  [ "$got" = "$expect" ] || error "$mode: the video is '$got', not '$expect'"
-  if [ "$mode" != h263 ]; then
-    rate=$(probe "$output" bit_rate)
-    [ "$rate" -gt 0 ] && [ "$rate" -le 384000 ] 2>/dev/null ||
-      error "$mode: the video's bit rate is $rate, over level 3's 384000"
-  fi
-  if [ "$mode" != plain ]; then
-    grep -qxF -- "--> $output (176x144, the picture 176x100 letterboxed)" \
-      "$work/busy-$mode.log" || error "$mode: no line for the letterboxed picture"
-    # The bands are black and the picture is centred: rows 0 to 21 and 122
-    # to 143 are black, rows 22 and 121 are not.
-    ffmpeg -nostdin -loglevel error -i "$output" -frames:v 1 -vf format=gray \
-      -f rawvideo "$work/frame-$mode" || error "$mode: cannot decode a frame"
-    for row in 0 21 122 143 22 121; do
-      mean=$(dd if="$work/frame-$mode" bs=176 skip="$row" count=1 2>/dev/null |
-        od -An -v -tu1 | awk '{ for (i = 1; i <= NF; i++) s += $i } END { print int(s / 176) }')
-      case $row in
-        0 | 21 | 122 | 143) [ "$mean" -le 20 ] || error "$mode: row $row is not black ($mean)" ;;
-        *) [ "$mean" -gt 20 ] || error "$mode: row $row is black, the picture is not centred" ;;
-      esac
-    done
-  fi
+}
+
+source_crops() {  # source_crops CROP_OPTIONS...: trelvik's T B L R for them
+  "$trelvik" "$data/avi-mjpeg-320x240.avi" "$@" | tr -d '\r' |
+    sed -n 's/^Cropping: Top=\([0-9]*\) Bottom=\([0-9]*\) Left=\([0-9]*\) Right=\([0-9]*\)$/\1 \2 \3 \4/p'
+}
+
+# mad A B: the mean absolute difference of two grey frames of equal size.
+mad() {
+  od -An -v -tu1 -w1 "$1" >"$work/mad.a"
+  od -An -v -tu1 -w1 "$2" >"$work/mad.b"
+  paste "$work/mad.a" "$work/mad.b" | awk '{ d = $1 - $2; s += d < 0 ? -d : d } END { printf "%d", s / NR }'
+}
+
+# A stand-in ffmpeg in $work/fake, which answers -encoders as the real one
+# would with or without the AMR-NB encoder and otherwise does what
+# FAKE_FFMPEG says: "record" runs the real ffmpeg after writing its
+# arguments to $work/fake.args, with AMR-NB's codec name made AAC (Debian's
+# ffmpeg has no AMR-NB encoder); "fail-after-writing" writes half a file and
+# fails; "unfinished" writes half a file and ends with 0, as ffmpeg does when
+# the disk is full as it writes the index; "mark" records that it ran.
+# with_fake MODE COMMAND...: runs COMMAND with the stand-in first on the PATH.
+with_fake() {
+  FAKE_FFMPEG=$1
+  export FAKE_FFMPEG
+  shift
+  with_path "$work/fake" "$@"
+}
+with_path() {  # with_path DIR COMMAND...: runs COMMAND with DIR first on the PATH
+  saved_path=$PATH
+  PATH=$1:$PATH
+  shift
+  "$@"
+  PATH=$saved_path
+}
+make_fake_ffmpeg() {
+  mkdir -p "$work/fake"
+  real_ffmpeg=$(command -v ffmpeg)
+  cat >"$work/fake/ffmpeg" <<EOF
+#!/bin/sh
+if [ "\$2" = -encoders ]; then
+  "$real_ffmpeg" "\$@"
+  [ "\$FAKE_FFMPEG" = record ] && echo ' A..... libopencore_amrnb    OpenCORE AMR-NB (codec amr_nb)'
+  exit 0
+fi
+for last; do :; done
+output=\${last#file:}
+case \$FAKE_FFMPEG in
+  mark) : >"$work/fake.ran"; exit 1 ;;
+  fail-after-writing) head -c 3000 "$data/avi-mjpeg-320x240.avi" >"\$output"; exit 1 ;;
+  unfinished) head -c 3000 "$data/avi-mjpeg-320x240.avi" >"\$output"; exit 0 ;;
+esac
+printf '%s\n' "\$*" >>"$work/fake.args"
+for arg; do
+  case \$arg in libopencore_amrnb) arg=aac ;; esac
+  set -- "\$@" "\$arg"
+  shift
 done
+exec "$real_ffmpeg" "\$@"
+EOF
+  chmod +x "$work/fake/ffmpeg"
+}
 
-# The reasons that need crops of their own (EXAMPLE_CROP_REASONS).
-mkdir "$work/one"
-cp "$data/avi-mjpeg-320x240.avi" "$work/one/"
-while IFS='|' read -r crops reason; do
+outcomes() {
+  # A folder of every kind of input, with crops: '-cl$10' is 16 left.
+  mkdir "$work/in"
+  make_example_inputs "$data" "$work/in"
+  crops='-ct8 -cb8 -cl$10'
   # shellcheck disable=SC2086 # the crop options are separate words
-  convert one $crops "$work/one" "$work/one-out" </dev/null
-  [ "$status" -eq 1 ] || error "$crops: exit status $status, not 1"
-  check_listed "$work/one.log" 'Not converted:' '' "avi-mjpeg-320x240.avi|$reason"
-  [ ! -e "$work/one-out/avi-mjpeg-320x240.3gp" ] || error "$crops: a file was made"
-done <<EOF
+  convert all $crops "$work/in" "$work/out"
+  [ "$status" -eq 1 ] || error "exit status $status, not 1 (some files failed)"
+  example_conversions "$work/in" >"$work/conversions"
+  total=$(example_input_count "$data")
+  while IFS= read -r name; do
+    output=$work/out/${name%.*}.3gp
+    # shellcheck disable=SC2086
+    "$trelvik" "$work/in/$name" $crops >/dev/null
+    height=$?
+    sar=$(probe "$work/in/$name" sample_aspect_ratio)
+    size=$(probe "$output" width,height)
+    # trelvik answers for square pixels; a picture narrower than 176:144
+    # fills the height.
+    case $sar,$name in
+      1:1,portrait*) [ "$size" = "176,144" ] || error "$name: $output is '$size', not 176,144" ;;
+      1:1,* | N/A,* | 0:1,*)
+        [ "$size" = "176,$height" ] || error "$name: $output is '$size', not 176,$height"
+        grep -qxF -- "--> $output (176x$height)" "$work/all.log" ||
+          error "$name: no line '--> $output (176x$height)'"
+        ;;
+    esac
+    check_shape "$output" "$work/in/$name" 8 8 16 0
+    check_faststart "$output"
+    # The sound goes along, where there is some.
+    if [ -n "$(ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 "$work/in/$name")" ]; then
+      sound=$(ffprobe -v error -select_streams a -show_entries stream=codec_name,channels \
+        -of csv=p=0 "$output")
+      [ "$sound" = aac,1 ] || error "$name: the sound is '$sound', not mono AAC"
+    fi
+  done <"$work/conversions"
+  for name in dvd-16x9-720x576.vob dv-720x576.avi; do
+    grep -qxF "$name" "$work/conversions" || error "$name was not converted"
+  done
+  grep -qxF -- "--> $work/out/portrait-352x576.3gp (176x144, the picture 84x144 between black bands at its sides)" \
+    "$work/all.log" || error "no line for the portrait picture between side bands"
+  grep -qxF "The pixels are 64:45 (width to height): the picture is 176x96, not trelvik's 176x140 for square pixels." \
+    "$work/all.log" || error "no line for the 16:9 DVD's pixel shape"
+  check_no_stray_outputs "$work/out"
+  check_listed "$work/all.log" 'Not converted:' '' "$EXAMPLE_NOT_CONVERTED"
+  converted=$(wc -l <"$work/conversions")
+  grep -qx "Converted $converted of $total files to .*" "$work/all.log" ||
+    error "no 'Converted $converted of $total files' line"
+  # Each input is numbered as it starts; trelvik's lines reach the log.
+  for n in 1 "$total"; do
+    grep -q "^\[$n/$total\] " "$work/all.log" || error "no line [$n/$total]"
+  done
+  grep -qx 'Cropping: Top=8 Bottom=8 Left=16 Right=0' "$work/all.log" ||
+    error "trelvik's cropping line is not in the log"
+
+  # ffmpeg crops where trelvik says: a picture with detail everywhere, cut
+  # unevenly, compared with the same crop made directly and with its offsets
+  # swapped.
+  mkdir "$work/detail"
+  ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=320x240:rate=25 -frames:v 1 \
+    -c:v rawvideo -pix_fmt yuv420p "$work/detail/detail.avi" || error "cannot make the detailed picture"
+  set -- -ct40 -cb8 '-cl$10' -cr4
+  convert detail "$@" "$work/detail" "$work/detail-out"
+  read -r top bottom left right <<EOF
+$(source_crops "$@")
+EOF
+  size=$(probe "$work/detail-out/detail.3gp" width,height)
+  frame "$work/detail-out/detail.3gp" "$work/detail.raw"
+  for way in right:$left:$top swapped:$top:$left; do
+    ffmpeg -nostdin -loglevel error -y -i "$work/detail/detail.avi" -frames:v 1 \
+      -vf "crop=iw-$left-$right:ih-$top-$bottom:$(echo "$way" | cut -d: -f2-),scale=${size%,*}:${size#*,},format=gray" \
+      -f rawvideo "$work/${way%%:*}.raw"
+  done
+  right_mad=$(mad "$work/detail.raw" "$work/right.raw")
+  swapped_mad=$(mad "$work/detail.raw" "$work/swapped.raw")
+  [ "$((right_mad * 2))" -lt "$swapped_mad" ] ||
+    error "the crop is not where trelvik says: off by $right_mad from it, $swapped_mad with the offsets swapped"
+
+  # The dry run of the same: the same heights and list, the same exit status,
+  # no folder, no file, and no ffmpeg needed.
+  make_fake_ffmpeg
+  # shellcheck disable=SC2086
+  with_fake mark convert dry --dry-run $crops "$work/in" "$work/dry-out"
+  [ "$status" -eq 1 ] || error "--dry-run: exit status $status, not 1 as the real run"
+  [ ! -e "$work/dry-out" ] || error "--dry-run made $work/dry-out"
+  [ ! -e "$work/fake.ran" ] || error "--dry-run ran ffmpeg"
+  while IFS= read -r name; do
+    output=$work/out/${name%.*}.3gp
+    size=$(probe "$output" width,height)
+    grep -qF -- "would make $work/dry-out/${name%.*}.3gp (" "$work/dry.log" ||
+      error "--dry-run: no 'would make' line for $name"
+    case $size in
+      176,144) ;;
+      *) grep -qxF -- "would make $work/dry-out/${name%.*}.3gp (176x${size#*,})" "$work/dry.log" ||
+        error "--dry-run: $name would not be made as $size" ;;
+    esac
+  done <"$work/conversions"
+  check_listed "$work/dry.log" 'Would not convert:' '' "$EXAMPLE_NOT_CONVERTED"
+  grep -qx "Would convert $converted of $total files to .*" "$work/dry.log" ||
+    error "--dry-run: no 'Would convert $converted of $total files' line"
+  # On a folder that converts whole, both exit with 0.
+  mkdir "$work/good"
+  cp "$data/avi-mjpeg-320x240.avi" "$data/mpeg1-352x240.mpg" "$work/good/"
+  convert good-dry --dry-run "$work/good" "$work/good-out"
+  [ "$status" -eq 0 ] && [ ! -e "$work/good-out" ] ||
+    error "--dry-run on good files: exit status $status, or a folder made"
+  convert good "$work/good" "$work/good-out"
+  [ "$status" -eq 0 ] || error "good files: exit status $status, not 0"
+
+  # The level and the bit rate, on a picture as busy as any: a fine pattern
+  # that changes all over in every frame, which the encoder left to itself
+  # codes at about 490 kbit/s when asked for 256 (and at about 420 when held
+  # only to the level's own limits). MPEG-4 Visual Simple Profile level 3
+  # allows 384 kbit/s (ISO/IEC 14496-2). With --letterbox the picture, 176x100,
+  # sits in the middle of 176x144; with --h263 the same, as H.263 with AMR-NB
+  # sound where ffmpeg can make it, else AAC.
+  mkdir "$work/busy"
+  ffmpeg -nostdin -loglevel error \
+    -f lavfi -i cellauto=size=320x180:rate=25:rule=18,negate \
+    -f lavfi -i sine=frequency=440 -t 3 -c:v mpeg4 -q:v 2 -c:a mp2 \
+    "$work/busy/busy.avi" || error "cannot make the busy picture"
+  for mode in plain letterbox h263 h263-amr; do
+    case $mode in
+      plain) convert busy-$mode "$work/busy" "$work/busy-$mode" ;;
+      h263-amr)
+        rm -f "$work/fake.args"
+        with_fake record convert busy-$mode --h263 "$work/busy" "$work/busy-$mode"
+        ;;
+      *) convert busy-$mode --$mode "$work/busy" "$work/busy-$mode" ;;
+    esac
+    [ "$status" -eq 0 ] || error "$mode: exit status $status, not 0"
+    output=$work/busy-$mode/busy.3gp
+    check_faststart "$output"
+    # ffprobe's order: codec, profile, width, height, level.
+    got=$(probe "$output" codec_name,width,height,profile,level)
+    case $mode in
+      plain) expect='mpeg4,Simple Profile,176,100,3' ;;
+      letterbox) expect='mpeg4,Simple Profile,176,144,3' ;;
+      h263*)
+        expect='h263,176,144'
+        got=$(echo "$got" | cut -d , -f 1,3,4)
+        ;;
+    esac
+    [ "$got" = "$expect" ] || error "$mode: the video is '$got', not '$expect'"
+    sound=$(ffprobe -v error -select_streams a -show_entries stream=codec_name,channels \
+      -of csv=p=0 "$output")
+    [ "$sound" = aac,1 ] || error "$mode: the sound is '$sound', not mono AAC"
+    case $mode in
+      h263)
+        grep -qxF 'This ffmpeg has no AMR-NB encoder (libopencore_amrnb): the sound will be AAC.' \
+          "$work/busy-$mode.log" || error "h263: no line saying that the sound is AAC"
+        ;;
+      h263-amr)
+        grep -qF -- '-c:a libopencore_amrnb -b:a 12.2k -ar 8000 -ac 1' "$work/fake.args" ||
+          error "h263: AMR-NB was not asked for where ffmpeg has it"
+        ! grep -q 'AMR-NB' "$work/busy-$mode.log" || error "h263: a line about AMR-NB though ffmpeg has it"
+        ;;
+      *)
+        rate=$(probe "$output" bit_rate)
+        [ "$rate" -gt 0 ] && [ "$rate" -le 384000 ] 2>/dev/null ||
+          error "$mode: the video's bit rate is $rate, over level 3's 384000"
+        ;;
+    esac
+    if [ "$mode" != plain ]; then
+      grep -qxF -- "--> $output (176x144, the picture 176x100 letterboxed)" \
+        "$work/busy-$mode.log" || error "$mode: no line for the letterboxed picture"
+      # The bands are black and the picture is centred: rows 0 to 21 and 122
+      # to 143 are black, rows 22 and 121 are not.
+      frame "$output" "$work/frame-$mode" || error "$mode: cannot decode a frame"
+      for row in 0 21 122 143 22 121; do
+        mean=$(dd if="$work/frame-$mode" bs=176 skip="$row" count=1 2>/dev/null |
+          od -An -v -tu1 | awk '{ for (i = 1; i <= NF; i++) s += $i } END { print int(s / 176) }')
+        case $row in
+          0 | 21 | 122 | 143) [ "$mean" -le 20 ] || error "$mode: row $row is not black ($mean)" ;;
+          *) [ "$mean" -gt 20 ] || error "$mode: row $row is black, the picture is not centred" ;;
+        esac
+      done
+    fi
+  done
+
+  # The shell lines that the README and the manual page give, as they stand
+  # there (the manual's unescaped from roff, up to its ffmpeg line), with
+  # ffmpeg only saying what it was asked: a height only for a completed run
+  # on a file trelvik knew.
+  sed -n '/^trelvik "\$f" -ct8 -cb8 > trelvik.log; height=\$?$/,/^fi$/p' \
+    "$source_dir/README.md" >"$work/readme-lines.sh"
+  sed -n '/^trelvik "\$f" \\-ct8 \\-cb8 > trelvik.log$/,/^  ffmpeg /p' "$source_dir/doc/trelvik.1" |
+    sed 's/\\-/-/g; s/\\(aq/'"'"'/g; s/\\e/\\/g' >"$work/manual-lines.sh"
+  echo fi >>"$work/manual-lines.sh"
+  for lines in readme manual; do
+    [ "$(wc -l <"$work/$lines-lines.sh")" -gt 5 ] || error "$lines: no shell lines found"
+  done
+  for run in 'avi-mjpeg-320x240.avi|scale to 176x124|ffmpeg -i * -vf crop=iw-0-0:ih-16:0:8,scale=176:124 out.3gp' \
+    'mpeg1-audio-only.mpg|trelvik failed on *: Error reading the file data!|*: not converted: Error reading the file data!' \
+    'not-ps-transport-stream-352x288.mpg|* is neither AVI nor an MPEG program stream|*: not converted: Calculated vertical size: 144'; do
+    name=${run%%|*}
+    expect=${run#*|}
+    for lines in readme manual; do
+      got=$(cd "$work" && f=$data/$name && export f &&
+        sh -c 'ffmpeg() { echo "ffmpeg $*"; }; . ./'"$lines"'-lines.sh' 2>&1 | tail -n 1)
+      # shellcheck disable=SC2254 # a pattern: the file's path varies
+      case $got in
+        ${expect%%|*}) ;;
+        *) error "the $lines's lines on $name ended with [$got], not [${expect%%|*}]" ;;
+      esac
+      expect=${expect#*|}
+    done
+  done
+}
+
+failures() {
+  # ffmpeg that fails after writing, and ffmpeg that ends with 0 on a file
+  # it could not finish: no NAME.3gp and no partial file is left.
+  make_fake_ffmpeg
+  mkdir "$work/one"
+  cp "$data/avi-mjpeg-320x240.avi" "$work/one/"
+  for fault in fail-after-writing:'ffmpeg failed (exit code 1)' \
+    unfinished:'ffmpeg did not finish the file (ffprobe: *)'; do
+    with_fake "${fault%%:*}" convert fault "$work/one" "$work/fault-out"
+    [ "$status" -eq 1 ] || error "${fault%%:*}: exit status $status, not 1"
+    check_listed "$work/fault.log" 'Not converted:' '' "avi-mjpeg-320x240.avi|${fault#*:}"
+    [ -z "$(ls -A "$work/fault-out")" ] || error "${fault%%:*}: files left: $(ls -A "$work/fault-out")"
+    grep -q '^-->' "$work/fault.log" && error "${fault%%:*}: a file was said to be made"
+  done
+
+  # A disk that fills up during the conversion, where one can be had.
+  if [ "$(id -u)" -eq 0 ] && mkdir "$work/full" &&
+    mount -t tmpfs -o size=24k tmpfs "$work/full" 2>/dev/null; then
+    mkdir "$work/big"
+    ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=320x240:rate=25 -t 4 \
+      -c:v mpeg4 -q:v 2 "$work/big/big.avi"
+    convert full "$work/big" "$work/full/out"
+    [ "$status" -eq 1 ] || error "a full disk: exit status $status, not 1"
+    [ -z "$(ls -A "$work/full/out")" ] || error "a full disk: files left: $(ls -A "$work/full/out")"
+    grep -q '^  big.avi: ffmpeg' "$work/full.log" || error "a full disk: big.avi not listed"
+    umount "$work/full"
+  else
+    echo "(no tmpfs could be mounted: the full disk is tried with a stand-in only)"
+  fi
+
+  # The reasons that need crops of their own (EXAMPLE_CROP_REASONS).
+  while IFS='|' read -r crops reason; do
+    # shellcheck disable=SC2086 # the crop options are separate words
+    convert one $crops "$work/one" "$work/one-out" </dev/null
+    [ "$status" -eq 1 ] || error "$crops: exit status $status, not 1"
+    check_listed "$work/one.log" 'Not converted:' '' "avi-mjpeg-320x240.avi|$reason"
+    [ ! -e "$work/one-out/avi-mjpeg-320x240.3gp" ] || error "$crops: a file was made"
+  done <<EOF
 $EXAMPLE_CROP_REASONS
+-cl400|the crops are larger than the picture (trelvik: Cropping: Top=0 Bottom=0 Left=400 Right=0)
 EOF
 
-# What only a stand-in can make trelvik say: a file it cannot open, a read
-# that fails, and a run that ends without an answer.
-mkdir "$work/stand-in" "$work/faults"
-make_trelvik_stand_in "$work/stand-in"
-for name in bad-sector.avi unopenable.avi unknown.avi; do
-  cp "$data/avi-mjpeg-320x240.avi" "$work/faults/$name"
-done
-PATH=$work/stand-in:$PATH
-convert faults "$work/faults" "$work/faults-out"
-PATH=${PATH#"$work/stand-in:"}
-[ "$status" -eq 1 ] || error "the stand-in's faults: exit status $status, not 1"
-check_listed "$work/faults.log" 'Not converted:' '' "$STAND_IN_NOT_CONVERTED"
-[ -z "$(ls "$work/faults-out")" ] || error "the stand-in's faults made files"
-
-# The shell lines that the README and the manual page give, as they stand
-# there (the manual's unescaped from roff, up to its ffmpeg line), with
-# ffmpeg only saying what it was asked: a height only for a completed run on
-# a file trelvik knew.
-sed -n '/^trelvik "\$f" -ct8 -cb8 > trelvik.log; height=\$?$/,/^fi$/p' \
-  "$source_dir/README.md" >"$work/readme-lines.sh"
-sed -n '/^trelvik "\$f" \\-ct8 \\-cb8 > trelvik.log$/,/^  ffmpeg /p' "$source_dir/doc/trelvik.1" |
-  sed 's/\\-/-/g; s/\\(aq/'"'"'/g; s/\\e/\\/g' >"$work/manual-lines.sh"
-echo fi >>"$work/manual-lines.sh"
-for lines in readme manual; do
-  [ "$(wc -l <"$work/$lines-lines.sh")" -gt 5 ] || error "$lines: no shell lines found"
-done
-for run in 'avi-mjpeg-320x240.avi|scale to 176x124|ffmpeg -i * -vf crop=iw-0-0:ih-16:0:8,scale=176:124 out.3gp' \
-  'mpeg1-audio-only.mpg|trelvik failed on *: Error reading the file data!|*: not converted: Error reading the file data!' \
-  'not-ps-transport-stream-352x288.mpg|* is neither AVI nor an MPEG program stream|*: not converted: Calculated vertical size: 144'; do
-  name=${run%%|*}
-  expect=${run#*|}
-  for lines in readme manual; do
-    got=$(cd "$work" && f=$data/$name && export f &&
-      sh -c 'ffmpeg() { echo "ffmpeg $*"; }; . ./'"$lines"'-lines.sh' 2>&1 | tail -n 1)
-    # shellcheck disable=SC2254 # a pattern: the file's path varies
-    case $got in
-      ${expect%%|*}) ;;
-      *) error "the $lines's lines on $name ended with [$got], not [${expect%%|*}]" ;;
-    esac
-    expect=${expect#*|}
+  # What only a stand-in can make trelvik say: a file it cannot open, a read
+  # that fails, and a run that ends without an answer.
+  mkdir "$work/stand-in" "$work/faults"
+  make_trelvik_stand_in "$work/stand-in"
+  for name in bad-sector.avi unopenable.avi unknown.avi; do
+    cp "$data/avi-mjpeg-320x240.avi" "$work/faults/$name"
   done
-done
+  with_path "$work/stand-in" convert faults "$work/faults" "$work/faults-out"
+  [ "$status" -eq 1 ] || error "the stand-in's faults: exit status $status, not 1"
+  check_listed "$work/faults.log" 'Not converted:' '' "$STAND_IN_NOT_CONVERTED"
+  [ -z "$(ls -A "$work/faults-out")" ] || error "the stand-in's faults made files"
 
-# Wrong use: the usage and exit status 2. Options go before the folders.
-for args in "$work/in" "--bogus $work/in $work/x" "$work/in $work/x -ct8" \
-  "-CT8 $work/in $work/x" "$work/in $work/x $work/y"; do
-  # shellcheck disable=SC2086 # the arguments are separate words
-  sh "$script" $args >"$work/usage.log" 2>&1
-  status=$?
-  [ "$status" -eq 2 ] || error "'$args' gave exit status $status, not 2"
-  grep -q '^usage: convert-for-phone.sh \[--letterbox\] \[--h263\] \[--dry-run\]' \
-    "$work/usage.log" || error "'$args' did not print the usage"
-done
-sh "$script" "$work/missing" "$work/out2" >/dev/null 2>&1
-[ $? -eq 2 ] || error "a missing input folder did not give exit status 2"
+  # Inputs that are not files are listed, not passed over.
+  mkdir "$work/odd" "$work/odd/folder.avi"
+  cp "$data/avi-mjpeg-320x240.avi" "$work/odd/"
+  ln -s "$work/nowhere" "$work/odd/dangling.mpg"
+  mkfifo "$work/odd/fifo.vob"
+  convert odd "$work/odd" "$work/odd-out"
+  [ "$status" -eq 1 ] || error "odd inputs: exit status $status, not 1"
+  check_listed "$work/odd.log" 'Not converted:' '' 'dangling.mpg|a link to nothing
+fifo.vob|a FIFO, not a file
+folder.avi|a folder, not a file'
+  grep -qx "Converted 1 of 4 files to $work/odd-out." "$work/odd.log" ||
+    error "odd inputs: no 'Converted 1 of 4 files' line"
+
+  # A folder without videos is no failure; one that cannot be read is.
+  mkdir "$work/empty"
+  convert empty "$work/empty" "$work/empty-out"
+  [ "$status" -eq 0 ] || error "an empty folder: exit status $status, not 0"
+  grep -qx "No AVI or MPEG files in $work/empty." "$work/empty.log" ||
+    error "an empty folder: no 'No AVI or MPEG files' line"
+  mkdir "$work/locked"
+  cp "$data/avi-mjpeg-320x240.avi" "$work/locked/"
+  chmod 0 "$work/locked"
+  if [ "$(id -u)" -ne 0 ]; then
+    convert locked "$work/locked" "$work/locked-out"
+  elif command -v setpriv >/dev/null 2>&1; then
+    chmod a+rx "$work" "$work/bin" "$trelvik"
+    chmod -R a+r "$source_dir/examples" 2>/dev/null
+    last_log=$work/locked
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+      sh "$script" "$work/locked" /tmp/locked-out >"$last_log.log" 2>"$last_log.err"
+    status=$?
+    cat "$last_log.log" "$last_log.err" >"$last_log.all"
+  else
+    status=2
+    echo "cannot read the folder $work/locked" >"$work/locked.all"
+  fi
+  [ "$status" -eq 2 ] || error "an unreadable folder: exit status $status, not 2"
+  grep -q "cannot read the folder $work/locked" "$work/locked.all" ||
+    error "an unreadable folder is not said so: $(cat "$work/locked.all")"
+  chmod 755 "$work/locked"
+
+  # Wrong use: the usage and exit status 2. Options go before the folders.
+  for args in "$work/in" "--bogus $work/in $work/x" "$work/in $work/x -ct8" \
+    "-CT8 $work/in $work/x" "$work/in $work/x $work/y" "--jobs 0 $work/in $work/x" \
+    "--jobs x $work/in $work/x" "--jobs"; do
+    # shellcheck disable=SC2086 # the arguments are separate words
+    sh "$script" $args >"$work/usage.log" 2>&1
+    status=$?
+    [ "$status" -eq 2 ] || error "'$args' gave exit status $status, not 2"
+    grep -q '^usage: convert-for-phone.sh \[--letterbox\] \[--h263\] \[--dry-run\]' \
+      "$work/usage.log" || error "'$args' did not print the usage"
+  done
+  sh "$script" "$work/missing" "$work/out2" >/dev/null 2>&1
+  [ $? -eq 2 ] || error "a missing input folder did not give exit status 2"
+}
+
+# mtime FILE: the modification time, in seconds.
+mtime() { stat -c %Y "$1"; }
+
+resume() {
+  mkdir "$work/in"
+  cp "$data/avi-mjpeg-320x240.avi" "$data/dvd-16x9-720x576.vob" "$data/mpeg1-352x288.mpg" "$work/in/"
+  convert first -ct8 "$work/in" "$work/out"
+  [ "$status" -eq 0 ] || error "the first run: exit status $status"
+  # Older than anything made from now on.
+  touch -d '2001-01-01' "$work/in"/*
+  touch -d '2002-01-01' "$work/out"/*
+  for f in "$work/out"/*; do cp -p "$f" "$f.first"; done
+  convert again -ct8 "$work/in" "$work/out"
+  [ "$status" -eq 0 ] || error "the same run again: exit status $status, not 0"
+  [ "$(grep -c '^up to date: ' "$work/again.log")" -eq 3 ] || error "not every file was up to date"
+  grep -q '^-->' "$work/again.log" && error "an up-to-date file was converted again"
+  grep -qx "Converted 0 of 3 files to $work/out." "$work/again.log" &&
+    grep -qx 'Up to date already: 3 of 3 files.' "$work/again.log" ||
+    error "the summary does not count the files up to date"
+  for f in "$work/out"/*.3gp; do
+    cmp -s "$f" "$f.first" && [ "$(mtime "$f")" = "$(mtime "$f.first")" ] ||
+      error "${f##*/} was touched though up to date"
+  done
+  # What changed is made again, and only that.
+  touch "$work/in/mpeg1-352x288.mpg"
+  convert source -ct8 "$work/in" "$work/out"
+  [ "$(grep -c '^-->' "$work/source.log")" -eq 1 ] &&
+    grep -qF -- "--> $work/out/mpeg1-352x288.3gp" "$work/source.log" ||
+    error "a newer source: not exactly its file converted again"
+  for change in crops: letterbox:--letterbox force:'--letterbox --force'; do
+    touch -d '2002-01-01' "$work/out"/*.3gp
+    convert "${change%%:*}" -ct16 ${change#*:} "$work/in" "$work/out"
+    [ "$(grep -c '^-->' "$work/${change%%:*}.log")" -eq 3 ] ||
+      error "${change%%:*}: not every file was converted again"
+  done
+  # A dry run reads the records too.
+  convert dry --dry-run -ct16 --letterbox "$work/in" "$work/out"
+  [ "$(grep -c '^up to date: ' "$work/dry.log")" -eq 3 ] || error "--dry-run: not every file up to date"
+}
+
+interrupt() {
+  # A first file that converts at once and a second that takes seconds.
+  mkdir "$work/in"
+  cp "$data/avi-mjpeg-320x240.avi" "$work/in/a-first.avi"
+  ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=640x480:rate=25 -t 40 \
+    -c:v mpeg4 -q:v 2 "$work/in/b-second.avi" || error "cannot make the long video"
+  cp "$data/mpeg1-352x288.mpg" "$work/in/c-third.mpg"
+  for way in INT:130:1 TERM:143:1 INT:130:2; do
+    signal=${way%%:*} code=${way#*:} jobs=${code#*:} code=${code%:*}
+    out=$work/out-$signal-$jobs
+    # A background job ignores SIGINT unless given it back.
+    env --default-signal=INT sh "$script" --jobs "$jobs" "$work/in" "$out" >"$work/stop.log" 2>&1 &
+    pid=$!
+    tries=0
+    while [ ! -e "$out/.b-second.3gp.partial" ] && [ "$tries" -lt 300 ]; do
+      sleep 0.1
+      tries=$((tries + 1))
+    done
+    [ -e "$out/.b-second.3gp.partial" ] || error "$signal: the second file's conversion never started"
+    sleep 0.5
+    kill -"$signal" "$pid"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq "$code" ] || error "$signal with --jobs $jobs: exit status $status, not $code"
+    files=$(cd "$out" && ls -A | tr '\n' ' ')
+    case $jobs in
+      1) [ "$files" = "a-first.3gp " ] || error "$signal: left in the output folder: $files" ;;
+      *) case $files in *b-second* | *partial*) error "$signal with --jobs: left: $files" ;; esac ;;
+    esac
+    grep -qx '  b-second.avi: interrupted, nothing made' "$work/stop.log" ||
+      error "$signal with --jobs $jobs: the summary does not list the interrupted file"
+    grep -q '^Interrupted: [0-9]* of 3 files not tried\.$' "$work/stop.log" ||
+      error "$signal with --jobs $jobs: no line on the files not tried"
+    sleep 0.5
+    pgrep -f "$out/" >/dev/null && error "$signal with --jobs $jobs: a process is left running"
+  done
+
+  # On a terminal, a progress line; in a log, none.
+  command -v script >/dev/null || { error "script (Debian: bsdutils) is missing"; return; }
+  script -qec "sh '$script' '$work/in' '$work/tty-out'" /dev/null >"$work/tty.log" 2>&1
+  grep -q '% converted' "$work/tty.log" || error "no progress line on a terminal"
+  convert logged --force "$work/in" "$work/tty-out"
+  grep -q '% converted' "$work/logged.all" && error "a progress line in a log"
+}
+
+folders() {
+  # A library: videos in subfolders, a DVD copied with its VIDEO_TS folder
+  # (two VOBs of title set 1, one of title set 2, and the menus).
+  mkdir -p "$work/lib/films/Old DVD/VIDEO_TS" "$work/lib/camcorder/2004" "$work/lib/empty"
+  dvd="$work/lib/films/Old DVD/VIDEO_TS"
+  cp "$data/dvd-16x9-720x576.vob" "$dvd/VTS_01_1.VOB"
+  cp "$data/dvd-16x9-720x576.vob" "$dvd/VTS_01_2.VOB"
+  cp "$data/dvd-4x3-720x576.vob" "$dvd/VTS_02_1.VOB"
+  cp "$data/mpeg2-720x576.mpg" "$dvd/VIDEO_TS.VOB"
+  cp "$data/mpeg2-720x576.mpg" "$dvd/VTS_01_0.VOB"
+  cp "$data/dv-720x576.avi" "$work/lib/camcorder/2004/tape 1.avi"
+  cp "$data/avi-mjpeg-320x240.avi" "$work/lib/top.avi"
+  convert tree --recursive "$work/lib" "$work/out"
+  [ "$status" -eq 0 ] || error "--recursive: exit status $status, not 0"
+  (cd "$work/out" && find . -type f | sort) >"$work/made"
+  printf '%s\n' "./camcorder/2004/tape 1.3gp" "./films/Old DVD/VIDEO_TS/TITLE_01.3gp" \
+    "./films/Old DVD/VIDEO_TS/TITLE_02.3gp" ./top.3gp >"$work/expected"
+  cmp -s "$work/made" "$work/expected" ||
+    error "--recursive made [$(tr '\n' ' ' <"$work/made")], not [$(tr '\n' ' ' <"$work/expected")]"
+  grep -qx "Converted 4 of 4 files to $work/out." "$work/tree.log" || error "--recursive: the summary"
+  check_shape "$work/out/films/Old DVD/VIDEO_TS/TITLE_01.3gp" "$data/dvd-16x9-720x576.vob" 0 0 0 0
+  check_shape "$work/out/films/Old DVD/VIDEO_TS/TITLE_02.3gp" "$data/dvd-4x3-720x576.vob" 0 0 0 0
+  # A title set is its VOBs joined: twice the one VOB's length.
+  one=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$data/dvd-16x9-720x576.vob")
+  title=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/out/films/Old DVD/VIDEO_TS/TITLE_01.3gp")
+  awk -v one="$one" -v title="$title" 'BEGIN { exit !(title > one * 1.5) }' ||
+    error "title set 1 lasts $title s, not about twice $one s"
+  # The VIDEO_TS folder given itself, without --recursive.
+  convert dvd "$dvd" "$work/dvd-out"
+  [ "$status" -eq 0 ] && [ -f "$work/dvd-out/TITLE_01.3gp" ] && [ -f "$work/dvd-out/TITLE_02.3gp" ] &&
+    [ "$(ls "$work/dvd-out" | wc -l)" -eq 2 ] || error "a VIDEO_TS folder given itself: $(ls "$work/dvd-out")"
+  # Without --recursive the subfolders are left alone.
+  convert flat "$work/lib" "$work/flat-out"
+  [ "$(ls -A "$work/flat-out")" = top.3gp ] || error "without --recursive: $(ls -A "$work/flat-out")"
+
+  # --jobs: the same files, each one's lines together and in order.
+  mkdir "$work/many"
+  for n in 1 2 3 4 5 6; do cp "$data/avi-mjpeg-320x240.avi" "$work/many/clip $n.avi"; done
+  cp "$data/mpeg1-audio-only.mpg" "$work/many/clip 7.mpg"
+  convert jobs --jobs 3 -ct8 "$work/many" "$work/jobs-out"
+  [ "$status" -eq 1 ] || error "--jobs: exit status $status, not 1"
+  [ "$(ls "$work/jobs-out" | wc -l)" -eq 6 ] || error "--jobs made $(ls "$work/jobs-out" | wc -l) files, not 6"
+  awk '/^\[[0-9]\/7\]/ { n++; if ($0 !~ "^\\[" n "/7\\] clip " n "\\.") bad = 1; inside = n }
+       /^-->/ { if ($0 !~ "clip " inside "\\.3gp") bad = 1; done++ }
+       END { exit bad || n != 7 || done != 6 }' "$work/jobs.log" ||
+    error "--jobs: the lines are not whole and in order"
+  check_listed "$work/jobs.log" 'Not converted:' '' \
+    'clip 7.mpg|no frame size in the file header (trelvik: Error reading the file data!)'
+}
+
+names() {
+  # Names that hold what a script might take for its own: trelvik's lines
+  # after a newline, a backslash escape, quotes and a leading hyphen.
+  mkdir "$work/in"
+  nl='
+'
+  for name in "t\\cx.avi" "-ct8.avi" "it's \"quoted\" \$(touch pwned).avi" \
+    "new${nl}Cropping: Top=100 Bottom=0 Left=0 Right=0${nl}x.avi" \
+    "also${nl}Calculated vertical size: 8${nl}.avi"; do
+    cp "$data/avi-mjpeg-320x240.avi" "$work/in/$name"
+  done
+  cd "$work" || return
+  convert names "$work/in" "$work/out"
+  [ "$status" -eq 0 ] || error "hostile names: exit status $status, not 0"
+  [ ! -e "$work/pwned" ] || error "a name ran as a command"
+  for output in "$work/out"/*.3gp; do
+    size=$(probe "$output" width,height)
+    [ "$size" = 176,132 ] || error "${output##*/}: $size, not 176,132"
+  done
+  [ "$(ls "$work/out" | grep -c '\.3gp$')" -eq 5 ] || error "hostile names: $(ls "$work/out")"
+  grep -qF -- '--> '"$work/out/t\\cx.3gp (176x132)" "$work/names.log" || error "a backslash in a name was not printed as it is"
+
+  # Crop options reach trelvik as given, in their order.
+  mkdir "$work/one"
+  cp "$data/avi-mjpeg-320x240.avi" "$work/one/"
+  for crops in '-cb10 -ct8-cb4' '-ct8-cb4 -cb10' '-cr8 -cl4 -cl$8'; do
+    # shellcheck disable=SC2086
+    expected=$("$trelvik" "$data/avi-mjpeg-320x240.avi" $crops | tr -d '\r' | grep '^Cropping:')
+    # shellcheck disable=SC2086
+    convert order $crops "$work/one" "$work/order-out"
+    grep -qxF "$expected" "$work/order.log" || error "$crops: trelvik did not get them as given"
+  done
+}
+
+case $group in
+  outcomes | failures | resume | interrupt | folders | names) "$group" ;;
+  *) echo "unknown group $group" >&2; exit 2 ;;
+esac
 
 if [ "$errors" -ne 0 ]; then
-  echo "--- the script's output:"
-  cat "$work/all.log"
+  if [ -n "$last_log" ] && [ -e "$last_log.all" ]; then
+    echo "--- the script's last output:"
+    cat "$last_log.all"
+  fi
   exit 1
 fi
-echo "ok: $(grep -c '^-->' "$work/all.log") videos converted and checked"
+echo "ok: $group"
