@@ -1,40 +1,68 @@
 @echo off
 rem Converts every AVI and MPEG video in a folder for a phone screen 176
-rem pixels wide. trelvik says how tall each picture becomes once cropped and
-rem scaled to 176 pixels wide; ffmpeg then crops and scales it to exactly that
-rem size.
+rem pixels wide, keeping the shape of the picture. trelvik says how tall each
+rem picture becomes once cropped and scaled to 176 pixels wide; ffprobe tells
+rem the shape of its pixels, and ffmpeg crops, scales and converts it.
 rem
 rem Usage: convert-for-phone.bat [OPTION...] INPUT_DIR OUTPUT_DIR
 rem
 rem   --letterbox  pad the picture with black, above and below alike, to
 rem                exactly 176x144 (for phones that show only that size)
 rem   --h263       H.263 video instead of MPEG-4, for phones that play nothing
-rem                else; H.263 takes only 176x144, so this implies --letterbox
-rem   --dry-run    run trelvik on every file and say what would be made, but
-rem                convert nothing and make no file or folder; the exit code
-rem                is the one a real run would have, as far as trelvik can tell
+rem                else; H.263 takes only 176x144, so this implies
+rem                --letterbox; the sound is AMR-NB when ffmpeg.exe has that
+rem                encoder
+rem   --dry-run    run trelvik and ffprobe on every file and say what would be
+rem                made, but convert nothing and make no file or folder
+rem                (ffmpeg.exe is not needed); the exit code is the one a real
+rem                run would have, as far as trelvik and ffprobe can tell
+rem   --force      convert again files whose output is up to date
+rem   --recursive  convert the subfolders too, mirrored under OUTPUT_DIR
 rem   -ctX -cbY -clZ -crN
 rem                crop the top, bottom, left or right edge, passed to trelvik
-rem                as they are (see trelvik.txt); ffmpeg crops by the amounts
-rem                that trelvik reports it used.
+rem                in the order given (see trelvik.txt); ffmpeg crops by the
+rem                amounts that trelvik reports it used.
 rem
-rem Every INPUT_DIR\NAME.avi, .mpg, .mpeg or .vob becomes OUTPUT_DIR\NAME.3gp,
-rem replacing a file of that name from an earlier run. trelvik.exe and
-rem ffmpeg.exe are taken from the PATH.
+rem Every INPUT_DIR\NAME.avi, .mpg, .mpeg or .vob becomes OUTPUT_DIR\NAME.3gp.
+rem A DVD's VIDEO_TS folder (given as INPUT_DIR, or met with --recursive)
+rem becomes one TITLE_NN.3gp for each title set: its VTS_NN_1.VOB to
+rem VTS_NN_9.VOB joined; the menus are left out. trelvik.exe, ffprobe.exe and
+rem ffmpeg.exe are taken from beside this file, else from the PATH, never
+rem from the folders being converted.
 rem
-rem A file is converted only when trelvik recognised it as AVI or MPEG and
-rem completed its run with a height above 0; for any other file the size that
-rem trelvik prints means nothing. A file that cannot be converted does not
-rem stop the others: all of them are listed at the end, each with the reason
-rem and trelvik's last line. Exit code: 0 when every file was converted, 1
-rem when some were not, 2 when the arguments or the tools are wrong.
+rem ffmpeg writes to a hidden .NAME.3gp.partial beside the output, which is
+rem renamed to NAME.3gp only once ffmpeg succeeded and ffprobe reads the
+rem finished file back: the size asked for and what it was made from and
+rem with, which the file records. So a failure or a full disk never leaves a
+rem NAME.3gp behind, and a NAME.3gp made from the same source (its size and
+rem time) with the same options is up to date: a run after an interrupted
+rem one goes on where that one stopped. Ctrl-C or Ctrl-Break stops ffmpeg;
+rem the partial file is then removed, the summary printed, and the exit code
+rem is 130 (when cmd asks "Terminate batch job (Y/N)?", N lets that happen;
+rem after Y the next run removes the partial file).
 rem
-rem File names are passed in variables and always quoted, never as CALL
-rem arguments (which would double ^ and expand % again), and trelvik's lines
-rem are printed only as FOR variables, so any name that Windows allows is
-rem safe.
+rem A file is converted only when trelvik recognised it as AVI or MPEG,
+rem completed its run, received the file's exact name (a name with characters
+rem outside this Windows's code page does not reach it so on Windows before
+rem 10) and read the frame size that ffprobe finds in the video stream;
+rem trelvik's height is for square pixels, so the picture is scaled by the
+rem pixel shape that ffprobe reports, and a picture narrower than 176:144 is
+rem fitted into 176x144 between black bands at its sides. A file that cannot
+rem be converted does not stop the others: all of them are listed at the
+rem end, each with the reason and the line of trelvik's that gave it. Exit
+rem code: 0 when every file was converted or up to date, 1 when some were
+rem not, 2 when the arguments, the tools or the input folder are wrong, 130
+rem after an interrupt.
+rem
+rem No name is ever parsed as commands: names are held in variables and
+rem expanded only between double quotes (which no Windows name can hold),
+rem never passed as CALL arguments (which would expand % again and double
+rem ^), and the tools are run by their full paths. trelvik's lines are read
+rem by their place in its output; the one that names the file is only cut
+rem and compared.
 setlocal EnableExtensions DisableDelayedExpansion
 set "ME=%~nx0"
+set "HERE=%~dp0"
 
 rem The video, for phones that play MPEG-4 Visual (ISO/IEC 14496-2) Simple
 rem Profile up to level 3: most phones that play MPEG-4 video at all, those
@@ -54,16 +82,21 @@ rem below the level's rate for the same reason; on the busiest pictures even
 rem its coarsest quantizer gives more than 64 kbit/s at 15 frames a second,
 rem and "-r 7.5" halves that.
 set "H263_OPTIONS=-c:v h263 -b:v 40k -maxrate 48k -bufsize 64k -r 15"
-rem The sound: mono AAC. A phone that plays only H.263 may want AMR-NB
-rem instead: "-c:a libopencore_amrnb -b:a 12.2k -ar 8000 -ac 1", with an
-rem ffmpeg.exe built with that encoder.
-set "AUDIO_OPTIONS=-c:a aac -b:a 48k -ar 22050 -ac 1"
+rem The sound: mono AAC; with --h263, AMR-NB at 12.2 kbit/s, the one codec
+rem that every phone which plays only H.263 has, when ffmpeg.exe can make it.
+set "AAC_OPTIONS=-c:a aac -b:a 48k -ar 22050 -ac 1"
+set "AMR_OPTIONS=-c:a libopencore_amrnb -b:a 12.2k -ar 8000 -ac 1"
+rem What an output records of how it was made, ahead of its filters, options
+rem and source; a file that records anything else is made again.
+set "RECORD_PREFIX=convert-for-phone 2"
 
-rem The options. Crop options are passed on in the order given: trelvik takes
-rem the last one for each edge.
+rem The options, before the folders. Each crop option is kept between double
+rem quotes, in the order given; trelvik takes them off.
 set "LETTERBOX="
 set "H263="
 set "DRY_RUN="
+set "FORCE="
+set "RECURSIVE="
 set "CROPS="
 :next_option
 set "ARG=%~1"
@@ -86,6 +119,14 @@ if "%ARG%"=="--dry-run" (
   set "DRY_RUN=1"
   goto option_done
 )
+if "%ARG%"=="--force" (
+  set "FORCE=1"
+  goto option_done
+)
+if "%ARG%"=="--recursive" (
+  set "RECURSIVE=1"
+  goto option_done
+)
 set "OPTION=%ARG:~0,3%"
 if "%OPTION%"=="-ct" goto crop_option
 if "%OPTION%"=="-cb" goto crop_option
@@ -93,7 +134,7 @@ if "%OPTION%"=="-cl" goto crop_option
 if "%OPTION%"=="-cr" goto crop_option
 goto usage
 :crop_option
-set CROPS=%CROPS% %1
+set CROPS=%CROPS% "%ARG%"
 :option_done
 shift
 goto next_option
@@ -103,224 +144,565 @@ if not "%~3"=="" goto usage
 
 set "IN_DIR=%~f1"
 set "OUT_DIR=%~f2"
+if "%IN_DIR:~-1%"=="\" set "IN_DIR=%IN_DIR:~0,-1%"
+if "%OUT_DIR:~-1%"=="\" set "OUT_DIR=%OUT_DIR:~0,-1%"
 if not exist "%IN_DIR%\" (
-  >&2 echo %ME%: no such folder: "%IN_DIR%"
-  exit /b 2
+  set "MESSAGE=no such folder:"
+  set "SHOWN=%IN_DIR%"
+  goto fail_at_start
 )
-call :need trelvik.exe
-if errorlevel 1 exit /b 2
-call :need ffmpeg.exe
-if errorlevel 1 exit /b 2
+rem Some versions of cmd leave ERRORLEVEL alone when PUSHD succeeds, and
+rem Wine's does not set || by it: (call ) clears ERRORLEVEL first.
+(call )
+pushd "%IN_DIR%" 2>nul
+if errorlevel 1 (
+  set "MESSAGE=cannot read the folder"
+  set "SHOWN=%IN_DIR%"
+  goto fail_at_start
+)
+popd
+rem Not CALL ... ||: Wine's cmd does not set it from EXIT /B.
+call :find_tool TRELVIK trelvik.exe
+if errorlevel 1 goto fail_at_start
+call :find_tool FFPROBE ffprobe.exe
+if errorlevel 1 goto fail_at_start
+call :find_tool FFMPEG ffmpeg.exe
+if errorlevel 1 if not defined DRY_RUN goto fail_at_start
 if not defined DRY_RUN (
-  if not exist "%OUT_DIR%\" mkdir "%OUT_DIR%"
-  if not exist "%OUT_DIR%\" exit /b 2
-)
-if defined H263 (
-  set "VIDEO_OPTIONS=%H263_OPTIONS%"
-) else (
-  set "VIDEO_OPTIONS=%MPEG4_OPTIONS%"
+  if not exist "%OUT_DIR%\" mkdir "%OUT_DIR%" 2>nul
+  if not exist "%OUT_DIR%\" (
+    set "MESSAGE=cannot make the folder"
+    set "SHOWN=%OUT_DIR%"
+    goto fail_at_start
+  )
 )
 
-rem A folder for trelvik's output, the list of failures, and one empty marker
-rem file for each output name written, so that two inputs that differ only in
-rem their extension cannot overwrite each other. Runs started in the same
-rem second draw the same random numbers, so a name counts as ours only once
-rem our MKDIR has made it.
+rem A folder for trelvik's and ffprobe's output and what became of each
+rem input. Runs started in the same second draw the same random numbers, so a
+rem name counts as ours only once our MKDIR has made it.
 set /a TRIES=0
 :pick_work
 set /a TRIES+=1
 if %TRIES% gtr 100 (
-  >&2 echo %ME%: cannot make a folder in "%TEMP%"
-  exit /b 2
+  set "MESSAGE=cannot make a folder in"
+  set "SHOWN=%TEMP%"
+  goto fail_at_start
 )
 set "WORK=%TEMP%\convert-for-phone-%RANDOM%%RANDOM%"
 mkdir "%WORK%" 2>nul
 if errorlevel 1 goto pick_work
-mkdir "%WORK%\made"
+mkdir "%WORK%\claims"
 set "LOG=%WORK%\trelvik.log"
+set "PROBE=%WORK%\probe.txt"
 set "FAILED=%WORK%\failed.txt"
-set /a FOUND=0, CONVERTED=0
+set "INDEX_FILE=%WORK%\index.txt"
+set "STOP_FILE=%WORK%\interrupted"
 
-rem From inside the folder, so that the patterns need no quotes.
-pushd "%IN_DIR%"
-for %%F in (*.avi *.mpg *.mpeg *.vob) do (
-  set "INPUT=%%~fF"
-  set "NAME=%%~nxF"
-  set "STEM=%%~nF"
-  call :convert
+set "VIDEO_OPTIONS=%MPEG4_OPTIONS%"
+set "AUDIO_OPTIONS=%AAC_OPTIONS%"
+if not defined H263 goto sound_chosen
+set "VIDEO_OPTIONS=%H263_OPTIONS%"
+set "AMR="
+if defined FFMPEG (
+  "%FFMPEG%" -hide_banner -encoders >"%WORK%\encoders.txt" 2>nul
+  for /f "usebackq tokens=2" %%E in ("%WORK%\encoders.txt") do if "%%E"=="libopencore_amrnb" set "AMR=1"
 )
-popd
+if defined AMR (
+  set "AUDIO_OPTIONS=%AMR_OPTIONS%"
+) else (
+  echo This ffmpeg has no AMR-NB encoder ^(libopencore_amrnb^): the sound will be AAC.
+)
+:sound_chosen
 
+rem trelvik prints the name it was given in this Windows's code page (ANSI);
+rem its lines are read in the console's, which must be the same for the
+rem name to compare equal. Put back at the end.
+set "OLD_CP="
+set "ACP="
+for /f "tokens=2 delims=:." %%C in ('chcp') do set /a OLD_CP=%%C 2>nul
+for /f "tokens=3" %%C in ('reg query "HKLM\SYSTEM\CurrentControlSet\Control\Nls\CodePage" /v ACP 2^>nul') do set "ACP=%%C"
+if defined ACP if not "%OLD_CP%"=="0" chcp %ACP% >nul 2>&1
+
+rem Two walks of the same folders: one to count the inputs, one to convert
+rem them, so that each is numbered [i/N] as it starts.
+set "MODE=count"
+>"%INDEX_FILE%" echo 0
+call :walk_top
+set /p TOTAL=<"%INDEX_FILE%"
+set "MODE=run"
+>"%INDEX_FILE%" echo 0
+call :walk_top
+
+rem The summary.
+set /a CONVERTED=0, CURRENT=0, REFUSED=0
+if exist "%WORK%\converted.txt" for /f "usebackq" %%L in ("%WORK%\converted.txt") do set /a CONVERTED+=1
+if exist "%WORK%\current.txt" for /f "usebackq" %%L in ("%WORK%\current.txt") do set /a CURRENT+=1
+if exist "%WORK%\refused.txt" for /f "usebackq" %%L in ("%WORK%\refused.txt") do set /a REFUSED+=1
 echo.
-if %FOUND%==0 (
+if %TOTAL%==0 (
   echo No AVI or MPEG files in "%IN_DIR%".
-  rd /s /q "%WORK%"
-  exit /b 0
+  set "STATUS=0"
+  goto finish
 )
 if defined DRY_RUN (
-  echo Would convert %CONVERTED% of %FOUND% files to "%OUT_DIR%".
-  if exist "%FAILED%" echo Would not convert:
+  echo Would convert %CONVERTED% of %TOTAL% files to "%OUT_DIR%".
 ) else (
-  echo Converted %CONVERTED% of %FOUND% files to "%OUT_DIR%".
-  if exist "%FAILED%" echo Not converted:
+  echo Converted %CONVERTED% of %TOTAL% files to "%OUT_DIR%".
 )
-if not exist "%FAILED%" (
-  rd /s /q "%WORK%"
-  exit /b 0
+if not %CURRENT%==0 echo Up to date already: %CURRENT% of %TOTAL% files.
+set "STATUS=0"
+set /a UNTRIED=TOTAL-CONVERTED-CURRENT-REFUSED
+if exist "%STOP_FILE%" echo Interrupted: %UNTRIED% of %TOTAL% files not tried.
+if exist "%FAILED%" (
+  set "STATUS=1"
+  if defined DRY_RUN (echo Would not convert:) else echo Not converted:
+  type "%FAILED%"
 )
-type "%FAILED%"
+if exist "%STOP_FILE%" set "STATUS=130"
+:finish
 rd /s /q "%WORK%"
-exit /b 1
+if defined ACP if not "%OLD_CP%"=="0" chcp %OLD_CP% >nul 2>&1
+exit /b %STATUS%
 
 :usage
->&2 echo usage: %ME% [--letterbox] [--h263] [--dry-run] [-ctX] [-cbY] [-clZ] [-crN] INPUT_DIR OUTPUT_DIR
+for %%M in ("%ME%") do >&2 echo usage: %%~M [--letterbox] [--h263] [--dry-run] [--force] [--recursive] [-ctX] [-cbY] [-clZ] [-crN] [--] INPUT_DIR OUTPUT_DIR
+exit /b 2
+
+rem fail_at_start: says MESSAGE and SHOWN (a folder) and ends with exit code
+rem 2.
+:fail_at_start
+for %%M in ("%ME%") do >&2 echo %%~M: %MESSAGE% "%SHOWN%"
 exit /b 2
 
 
-rem convert: converts the video INPUT (NAME; STEM without its extension), or
-rem lists it as not converted.
-:convert
-set /a FOUND+=1
-echo === "%NAME%"
-trelvik "%INPUT%" %CROPS% >"%LOG%"
+rem find_tool VARIABLE PROGRAM: sets VARIABLE to the full path of PROGRAM
+rem beside this file, else on the PATH, or says that it is missing.
+:find_tool
+set "%1="
+if exist "%HERE%%2" (
+  set "%1=%HERE%%2"
+  exit /b 0
+)
+for %%T in (%2) do set "%1=%%~$PATH:T"
+if not defined %1 goto tool_missing
+exit /b 0
+:tool_missing
+set "MESSAGE=%2 is neither beside this file nor on the PATH:"
+set "SHOWN=%HERE%"
+exit /b 1
+
+
+rem walk_top: walks INPUT_DIR.
+:walk_top
+set "WALK_DIR=%IN_DIR%"
+set "WALK_REL="
+call :walk
+goto :eof
+
+rem walk: visits each input in WALK_DIR (its path under INPUT_DIR is
+rem WALK_REL, empty or ending in \), and with --recursive its subfolders.
+rem What it sets ends with it; what it finds is kept in files in WORK.
+:walk
+setlocal
+(call )
+pushd "%WALK_DIR%" 2>nul
+if errorlevel 1 (
+  set "KIND=cannot read the folder"
+  set "NAME="
+  call :visit
+  endlocal
+  goto :eof
+)
+for %%D in ("%WALK_DIR%") do set "FOLDER_NAME=%%~nxD"
+if /i "%FOLDER_NAME%"=="VIDEO_TS" (
+  for %%F in (VTS_??_1.VOB) do (
+    set "NAME=%%~nxF"
+    set "KIND=title"
+    call :visit
+  )
+  popd
+  endlocal
+  goto :eof
+)
+rem The patterns match short names too (x.mpga is X~1.MPG): VISIT checks
+rem the extension.
+for %%F in (*.avi *.mpg *.mpeg *.vob) do (
+  set "NAME=%%~nxF"
+  set "STAMP= %%~zF %%~tF"
+  set "KIND=file"
+  call :visit
+)
+if not defined RECURSIVE (
+  for /d %%D in (*.avi *.mpg *.mpeg *.vob) do (
+    set "NAME=%%~nxD"
+    set "KIND=a folder, not a file"
+    call :visit
+  )
+)
+if defined RECURSIVE (
+  for /d %%D in (*) do (
+    set "SUB=%%~nxD"
+    call :walk_sub
+  )
+)
+popd
+endlocal
+goto :eof
+
+:walk_sub
+setlocal
+set "WALK_DIR=%WALK_DIR%\%SUB%"
+set "WALK_REL=%WALK_REL%%SUB%\"
+call :walk
+endlocal
+goto :eof
+
+
+rem visit: counts the input NAME in WALK_DIR, or on the second walk converts
+rem it, or lists it as not converted when KIND is a reason.
+:visit
+if exist "%STOP_FILE%" goto :eof
+set "EXT="
+if "%KIND%"=="file" for %%F in ("%NAME%") do set "EXT=%%~xF"
+if "%KIND%"=="file" (
+  if /i not "%EXT%"==".avi" if /i not "%EXT%"==".mpg" if /i not "%EXT%"==".mpeg" if /i not "%EXT%"==".vob" goto :eof
+)
+set /p INDEX=<"%INDEX_FILE%"
+set /a INDEX+=1
+>"%INDEX_FILE%" echo %INDEX%
+if "%MODE%"=="count" goto :eof
+
+set "REL=%WALK_REL%%NAME%"
+if not defined NAME set "REL=%WALK_REL%"
+rem Not IF ... ELSE around FOR: Wine's cmd misreads it.
+for %%F in ("%NAME%") do set "OUTPUT_NAME=%%~nF.3gp"
+if "%KIND%"=="title" (
+  set "NUMBER=%NAME:~4,2%"
+  set "REL=%WALK_REL%title %NAME:~4,2% (VTS_%NAME:~4,2%_*.VOB)"
+  set "OUTPUT_NAME=TITLE_%NAME:~4,2%.3gp"
+)
+echo [%INDEX%/%TOTAL%] "%REL%"
+if not "%KIND%"=="file" if not "%KIND%"=="title" (
+  set "REASON=%KIND%"
+  goto refuse
+)
+
+rem The first input to make an output name has it: two inputs that differ
+rem only in their extension must not overwrite each other.
+set "CLAIM=%WORK%\claims\%WALK_REL%%OUTPUT_NAME%"
+if not exist "%WORK%\claims\%WALK_REL%" mkdir "%WORK%\claims\%WALK_REL%"
+if exist "%CLAIM%" (
+  set /p CLAIMER=<"%CLAIM%"
+  goto claimed
+)
+>"%CLAIM%" echo "%REL%"
+
+set "INPUT=%WALK_DIR%\%NAME%"
+"%TRELVIK%" "%INPUT%" %CROPS% >"%LOG%"
 set "HEIGHT=%ERRORLEVEL%"
 type "%LOG%"
 
+rem trelvik's lines by their place, counting only those that are not empty
+rem (FOR /F passes over empty ones): 1 the banner, 2 the line that names
+rem the file or "Error opening file!", 3 the format or a stop, 4 the
+rem resolution, "Error reading the file data!" or a stop, 5 the cropping, 6
+rem the raw size or a stop, 7 the calculated size. The line that names the
+rem file is only cut and compared: the name is not parsed again. A zero byte
+rem ends the report line of a stop, and some versions of cmd stop reading a
+rem file at one: the lines are read through TYPE.
+for %%N in (1 2 3 4 5 6 7 8) do set "L%%N="
+set "OPENED="
+set "LAST="
+set /a LINE=0
+for /f "usebackq delims=" %%L in (`type "%LOG%"`) do (
+  set "TEXT=%%L"
+  call :trelvik_line
+)
 rem The exit code is the height only after a completed run on a file that
 rem trelvik recognised: it cannot tell a height of 0 or 100 from a failure,
 rem and for a file of another kind it reads a size from bytes that hold none.
-rem A height of 0 cannot be scaled to. LAST_LINE is trelvik's last line, and
-rem KIND says which of trelvik's lines it is. The lines are read through TYPE:
-rem a zero byte ends the report line of a run-time error, and some versions of
-rem cmd stop reading a file at one. Only the first two words of a line are
-rem compared, as FOR variables: no line of trelvik's has a quote or a special
-rem character there, so no text of trelvik's is ever parsed as commands.
-set "LAST_LINE="
-set "SIZE="
-set "NUMBER="
-for /f "usebackq delims=" %%L in (`type "%LOG%"`) do set "LAST_LINE=%%L"
-set "KIND="
-set "UNKNOWN_FORMAT="
-for /f "usebackq tokens=1-4" %%A in (`type "%LOG%"`) do (
-  set "KIND=other"
-  if "%%A %%B"=="Calculated vertical" (
-    set "KIND=size"
-    set "SIZE=%%D"
-  )
-  if "%%A %%B"=="Runtime error" (
-    set "KIND=stop"
-    set "NUMBER=%%C"
-  )
-  if "%%A %%B"=="Error opening" set "KIND=open"
-  if "%%A %%B"=="Error reading" set "KIND=data"
-  if "%%A %%B"=="File format" if "%%C"=="is" set "UNKNOWN_FORMAT=1"
-)
-if defined UNKNOWN_FORMAT (
-  set "REASON=not an AVI file or an MPEG program stream"
-  goto trelvik_failed
-)
-if "%KIND%"=="open" (
+set "UNKNOWN=File format is not recognized! Parsing as AVI..."
+if "%L2%"=="Error opening file!" (
   set "REASON=cannot be opened"
-  goto trelvik_failed
+  goto trelvik_refused
 )
-if "%KIND%"=="data" (
-  set "REASON=no frame size in the file header"
-  goto trelvik_failed
+if defined OPENED if not "%OPENED%"=="%INPUT%" (
+  set "REASON=its name has characters outside this Windows's code page, so trelvik would read another file"
+  set "LAST="
+  goto refuse
 )
-if "%KIND%"=="stop" goto stopped
-if not "%KIND%"=="size" goto incomplete
-if not "%SIZE%"=="%HEIGHT%" goto incomplete
+if "%LAST%"=="Error reading the file data!" goto no_size
+if "%LAST:~0,14%"=="Runtime error " goto no_size
+if not "%LINE%"=="7" goto incomplete
+if not "%L7%"=="Calculated vertical size: %HEIGHT%" goto incomplete
+if "%L3%"=="%UNKNOWN%" (
+  set "LAST=%UNKNOWN%"
+  set "REASON=not an AVI file or an MPEG program stream"
+  goto trelvik_refused
+)
+if not "%L3%"=="File format recognized as: AVI" if not "%L3%"=="File format recognized as: MPG" goto incomplete
+if not "%L4:~0,18%"=="Video resolution: " goto incomplete
+if not "%L5:~0,10%"=="Cropping: " goto incomplete
 if "%HEIGHT%"=="0" (
   set "REASON=the picture is 0 pixels tall at 176 wide"
-  goto trelvik_failed
+  goto trelvik_refused
+)
+rem "Video resolution: WxH" and "Cropping: Top=T Bottom=B Left=L Right=R":
+rem ffmpeg crops by what trelvik used, so that its number syntax needs no
+rem second reading here.
+for /f "tokens=1,2 delims=x" %%A in ("%L4:~18%") do (
+  set /a WIDTH=%%A, FRAME_HEIGHT=%%B
+)
+for /f "tokens=3,5,7,9 delims== " %%A in ("%L5%") do (
+  set /a TOP=%%A, BOTTOM=%%B, LEFT=%%C, RIGHT=%%D
 )
 
-rem Crop by what trelvik used, so that its number syntax needs no second
-rem reading here: "Cropping: Top=T Bottom=B Left=L Right=R".
-for /f "usebackq tokens=1,3,5,7,9 delims== " %%A in ("%LOG%") do (
-  if "%%A"=="Cropping:" (
-    set "TOP=%%B"
-    set "BOTTOM=%%C"
-    set "LEFT=%%D"
-    set "RIGHT=%%E"
-  )
-)
+rem ffmpeg and ffprobe read from this folder: a title set is its VOBs
+rem joined, whose names hold no | or colon.
+set "URL=file:%NAME%"
+if not "%KIND%"=="title" goto source_named
+set "URL=concat:"
+set "STAMP="
+for %%P in (1 2 3 4 5 6 7 8 9) do call :title_part %%P
+set "URL=%URL:~0,-1%"
+:source_named
 
-if exist "%WORK%\made\%STEM%" (
-  set "REASON="%STEM%.3gp" was already made from another file"
-  call :fail
-  goto :eof
+rem What the video stream holds, by ffprobe: trelvik's frame size must be
+rem its own, and the pixels may be other than square.
+"%FFPROBE%" -v error -select_streams v:0 -show_entries stream=width,height,sample_aspect_ratio:format=duration -of default=noprint_wrappers=1 "%URL%" >"%PROBE%" 2>&1
+if errorlevel 1 (
+  set "REASON=ffprobe cannot read it"
+  set "LAST="
+  goto refuse
 )
-set "OUTPUT=%OUT_DIR%\%STEM%.3gp"
-set "FILTERS=crop=iw-%LEFT%-%RIGHT%:ih-%TOP%-%BOTTOM%:%LEFT%:%TOP%,scale=176:%HEIGHT%,setsar=1"
-set "PICTURE=176x%HEIGHT%"
-if not defined LETTERBOX goto filters_done
-rem Centred: the heights are multiples of 4, so both bands are even, as the
+set "STREAM_WIDTH="
+set "STREAM_HEIGHT="
+set "ASPECT="
+for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
+  if "%%A"=="width" set "STREAM_WIDTH=%%B"
+  if "%%A"=="height" set "STREAM_HEIGHT=%%B"
+  if "%%A"=="sample_aspect_ratio" set "ASPECT=%%B"
+)
+if not defined STREAM_WIDTH (
+  set "REASON=ffprobe finds no video stream in it"
+  set "LAST="
+  goto refuse
+)
+if not "%STREAM_WIDTH%x%STREAM_HEIGHT%"=="%WIDTH%x%FRAME_HEIGHT%" (
+  set "REASON=trelvik read the frame size %WIDTH%x%FRAME_HEIGHT%, but the video stream is %STREAM_WIDTH%x%STREAM_HEIGHT%"
+  set "LAST=%L4%"
+  goto trelvik_refused
+)
+set /a CROP_WIDTH=WIDTH-LEFT-RIGHT, CROP_HEIGHT=FRAME_HEIGHT-TOP-BOTTOM
+if %CROP_WIDTH% leq 0 goto crops_too_large
+if %CROP_HEIGHT% leq 0 goto crops_too_large
+set "ASPECT_X=1"
+set "ASPECT_Y=1"
+if "%ASPECT%"=="N/A" set "ASPECT=1:1"
+for /f "tokens=1,2 delims=:" %%A in ("%ASPECT%") do (
+  set /a ASPECT_X=%%A, ASPECT_Y=%%B 2>nul
+)
+if %ASPECT_X% leq 0 set /a ASPECT_X=1, ASPECT_Y=1
+if %ASPECT_Y% leq 0 set /a ASPECT_X=1, ASPECT_Y=1
+rem cmd counts in 32 bits: a pixel shape of large numbers is brought within
+rem a thousand, a change of at most a tenth of a percent.
+:shrink_aspect
+if %ASPECT_X% gtr 1000 goto halve_aspect
+if %ASPECT_Y% gtr 1000 goto halve_aspect
+goto aspect_ready
+:halve_aspect
+set /a ASPECT_X/=2, ASPECT_Y/=2
+if %ASPECT_X%==0 set "ASPECT_X=1"
+if %ASPECT_Y%==0 set "ASPECT_Y=1"
+goto shrink_aspect
+:aspect_ready
+
+rem The picture's size at 176 wide, square pixels: trelvik's height when the
+rem pixels are square, else the same arithmetic on the displayed shape. A
+rem shape narrower than 176:144 is fitted to 144 tall instead.
+set /a SCALE_HEIGHT=176*CROP_HEIGHT*ASPECT_Y/(CROP_WIDTH*ASPECT_X)
+call :round4 SCALE_HEIGHT
+if %SCALE_HEIGHT% gtr 144 goto narrow
+set "SCALE_WIDTH=176"
+if %ASPECT_X%==%ASPECT_Y% set "SCALE_HEIGHT=%HEIGHT%"
+if %SCALE_HEIGHT%==0 (
+  set "REASON=the picture is 0 pixels tall at 176 wide"
+  goto trelvik_refused
+)
+goto scaled
+:narrow
+set "SCALE_HEIGHT=144"
+set /a SCALE_WIDTH=144*CROP_WIDTH*ASPECT_X/(CROP_HEIGHT*ASPECT_Y)
+call :round4 SCALE_WIDTH
+if %SCALE_WIDTH%==0 (
+  set "REASON=the picture is 0 pixels wide at 144 tall"
+  goto trelvik_refused
+)
+:scaled
+if not %ASPECT_X%==%ASPECT_Y% if not %SCALE_HEIGHT%==%HEIGHT% (
+  echo The pixels are %ASPECT_X%:%ASPECT_Y% ^(width to height^): the picture is %SCALE_WIDTH%x%SCALE_HEIGHT%, not trelvik's 176x%HEIGHT% for square pixels.
+)
+set "FILTERS=crop=iw-%LEFT%-%RIGHT%:ih-%TOP%-%BOTTOM%:%LEFT%:%TOP%,scale=%SCALE_WIDTH%:%SCALE_HEIGHT%,setsar=1"
+set "PICTURE=%SCALE_WIDTH%x%SCALE_HEIGHT%"
+set "OUT_HEIGHT=%SCALE_HEIGHT%"
+rem Centred: both sizes are multiples of 4, so every band is even, as the
 rem chroma of 4:2:0 video needs.
-set /a BAND=(144 - HEIGHT) / 2
-set "FILTERS=%FILTERS%,pad=176:144:0:%BAND%:black"
-set "PICTURE=176x144, the picture 176x%HEIGHT% letterboxed"
-:filters_done
-if defined DRY_RUN (
-  type nul >"%WORK%\made\%STEM%"
-  set /a CONVERTED+=1
-  goto dry_run_line
+if %SCALE_WIDTH% lss 176 (
+  set /a "BAND=(176-SCALE_WIDTH)/2"
+  set "OUT_HEIGHT=144"
+  goto pillarbox
 )
-rem file: keeps ffmpeg from taking a name for a protocol or an option.
-ffmpeg -nostdin -hide_banner -loglevel error -y -i "file:%INPUT%" -map 0:v:0 -map 0:a:0? -sn -dn -vf "%FILTERS%" %VIDEO_OPTIONS% %AUDIO_OPTIONS% "file:%OUTPUT%"
-rem Not IF ERRORLEVEL 1: a crash gives a negative exit code.
-set "STATUS=%ERRORLEVEL%"
-if not "%STATUS%"=="0" (
-  if exist "%OUTPUT%" del "%OUTPUT%"
-  set "REASON=ffmpeg failed (exit code %STATUS%)"
-  call :fail
+if not defined LETTERBOX goto framed
+if %SCALE_HEIGHT% geq 144 goto framed
+set /a "BAND=(144-SCALE_HEIGHT)/2"
+set "FILTERS=%FILTERS%,pad=176:144:0:%BAND%:black"
+set "PICTURE=176x144, the picture %PICTURE% letterboxed"
+set "OUT_HEIGHT=144"
+goto framed
+:pillarbox
+set "FILTERS=%FILTERS%,pad=176:144:%BAND%:0:black"
+set "PICTURE=176x144, the picture %PICTURE% between black bands at its sides"
+:framed
+set "RECORD=%RECORD_PREFIX%; %FILTERS%; %VIDEO_OPTIONS%; %AUDIO_OPTIONS%; source%STAMP%"
+
+set "OUTPUT=%OUT_DIR%\%WALK_REL%%OUTPUT_NAME%"
+if defined FORCE goto not_current
+if not exist "%OUTPUT%" goto not_current
+"%FFPROBE%" -v error -select_streams v:0 -show_entries stream_tags=handler_name -of default=noprint_wrappers=1 "file:%OUTPUT%" >"%PROBE%" 2>nul
+set "CURRENT="
+for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
+  if "%%A"=="TAG:handler_name" if "%%B"=="%RECORD%" set "CURRENT=1"
+)
+if not defined CURRENT goto not_current
+echo up to date: "%OUTPUT%"
+>>"%WORK%\current.txt" echo 1
+goto :eof
+:not_current
+if defined DRY_RUN (
+  echo would make "%OUTPUT%" ^(%PICTURE%^)
+  >>"%WORK%\converted.txt" echo 1
   goto :eof
 )
-type nul >"%WORK%\made\%STEM%"
-set /a CONVERTED+=1
-echo --^> "%OUTPUT%" (%PICTURE%)
-goto :eof
 
-:dry_run_line
-echo would make "%OUTPUT%" (%PICTURE%)
-goto :eof
-
-rem "Runtime error NNN at XXXXXXXX": what the error number means.
-:stopped
-if "%NUMBER%"=="100" (
-  set "REASON=the file ends too early"
-) else if "%NUMBER%"=="200" (
-  set "REASON=the crops take the whole picture"
-) else if "%NUMBER%"=="207" (
-  set "REASON=the crops take the whole picture"
-) else (
-  set "REASON=trelvik could not read the file (system error %NUMBER%)"
+if not exist "%OUT_DIR%\%WALK_REL%" mkdir "%OUT_DIR%\%WALK_REL%" 2>nul
+set "PARTIAL=%OUT_DIR%\%WALK_REL%.%OUTPUT_NAME%.partial"
+if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
+"%FFMPEG%" -nostdin -hide_banner -loglevel error -y -i "%URL%" -map 0:v:0 -map 0:a:0? -sn -dn -vf "%FILTERS%" %VIDEO_OPTIONS% %AUDIO_OPTIONS% -metadata:s:v:0 "handler_name=%RECORD%" -movflags +faststart -f 3gp "file:%PARTIAL%"
+rem Not IF ERRORLEVEL 1: a crash gives a negative exit code. ffmpeg ends
+rem with 255 when Ctrl-C or Ctrl-Break stopped it.
+set "STATUS=%ERRORLEVEL%"
+if "%STATUS%"=="255" (
+  if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
+  type nul >"%STOP_FILE%"
+  >>"%FAILED%" echo   "%REL%": interrupted, nothing made
+  >>"%WORK%\refused.txt" echo 1
+  goto :eof
 )
-goto trelvik_failed
+if not "%STATUS%"=="0" (
+  if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
+  set "REASON=ffmpeg failed (exit code %STATUS%)"
+  set "LAST="
+  goto refuse
+)
+rem ffmpeg can end with 0 though it could not finish the file (a full disk
+rem when it writes the index): the file must read back as what was asked.
+"%FFPROBE%" -v error -select_streams v:0 -show_entries stream=width,height:stream_tags=handler_name -of default=noprint_wrappers=1 "file:%PARTIAL%" >"%PROBE%" 2>&1
+set "MADE=0"
+for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
+  if "%%A"=="width" if "%%B"=="176" set /a MADE+=1
+  if "%%A"=="height" if "%%B"=="%OUT_HEIGHT%" set /a MADE+=1
+  if "%%A"=="TAG:handler_name" if "%%B"=="%RECORD%" set /a MADE+=1
+)
+if not "%MADE%"=="3" (
+  if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
+  set "REASON=ffmpeg did not finish the file"
+  set "LAST="
+  goto refuse
+)
+move /y "%PARTIAL%" "%OUTPUT%" >nul 2>&1
+if errorlevel 1 (
+  if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
+  set "REASON=cannot rename the finished file"
+  set "LAST="
+  goto refuse
+)
+echo --^> "%OUTPUT%" ^(%PICTURE%^)
+>>"%WORK%\converted.txt" echo 1
+goto :eof
+
+:crops_too_large
+set "REASON=the crops are larger than the picture"
+set "LAST=%L5%"
+goto trelvik_refused
+
+:no_size
+if "%L3%"=="%UNKNOWN%" (
+  set "REASON=not an AVI file or an MPEG program stream"
+  set "LAST=%UNKNOWN%"
+  goto trelvik_refused
+)
+if "%LAST%"=="Error reading the file data!" (
+  set "REASON=no frame size in the file header"
+  goto trelvik_refused
+)
+rem "Runtime error NNN at XXXXXXXX", the number right-aligned.
+for /f "tokens=3" %%N in ("%LAST%") do set "NUMBER=%%N"
+set "REASON=trelvik could not read the file (system error %NUMBER%)"
+if "%NUMBER%"=="100" set "REASON=the file ends too early"
+if "%NUMBER%"=="200" set "REASON=the crops take the whole picture"
+if "%NUMBER%"=="207" set "REASON=the crops take the whole picture"
+goto trelvik_refused
 
 :incomplete
 set "REASON=trelvik did not complete (exit code %HEIGHT%)"
 rem Falls through.
 
-rem trelvik_failed: lists NAME as not converted, for REASON, with trelvik's
-rem last line. The line is printed only as a FOR variable, which cmd never
-rem parses, from the output of SET.
-:trelvik_failed
-if not defined LAST_LINE set "LAST_LINE=no output"
-for /f "tokens=1* delims==" %%A in ('set LAST_LINE') do >&2 echo %ME%: "%NAME%" not converted: %REASON% (trelvik: %%B)
-for /f "tokens=1* delims==" %%A in ('set LAST_LINE') do >>"%FAILED%" echo   "%NAME%": %REASON% (trelvik: %%B)
+rem trelvik_refused: lists REL as not converted, for REASON, quoting
+rem trelvik's LAST line (which never names the file).
+:trelvik_refused
+if not defined LAST set "LAST=no output"
+for %%M in ("%ME%") do >&2 echo %%~M: "%REL%" not converted: %REASON% (trelvik: %LAST%)
+>>"%FAILED%" echo   "%REL%": %REASON% (trelvik: %LAST%)
+>>"%WORK%\refused.txt" echo 1
+goto :eof
+
+rem refuse: lists REL as not converted, for REASON.
+:refuse
+for %%M in ("%ME%") do >&2 echo %%~M: "%REL%" not converted: %REASON%
+>>"%FAILED%" echo   "%REL%": %REASON%
+>>"%WORK%\refused.txt" echo 1
+goto :eof
+
+:claimed
+for %%M in ("%ME%") do >&2 echo %%~M: "%REL%" not converted: "%OUTPUT_NAME%" is already the output of %CLAIMER%
+>>"%FAILED%" echo   "%REL%": "%OUTPUT_NAME%" is already the output of %CLAIMER%
+>>"%WORK%\refused.txt" echo 1
 goto :eof
 
 
-rem fail: lists NAME as not converted, for REASON.
-:fail
->&2 echo %ME%: "%NAME%" not converted: %REASON%
->>"%FAILED%" echo   "%NAME%": %REASON%
+rem trelvik_line: keeps trelvik's non-empty line TEXT by its place. The line
+rem that names the file is cut to the name and kept apart.
+:trelvik_line
+set /a LINE+=1
+if "%TEXT:~0,12%"=="Opened file " (
+  set "OPENED=%TEXT:~13,-1%"
+  goto :eof
+)
+set "L%LINE%=%TEXT%"
+set "LAST=%TEXT%"
 goto :eof
 
+rem title_part N: adds VOB N of the current title set, if there is one.
+:title_part
+set "PART=VTS_%NUMBER%_%1.VOB"
+if not exist "%PART%" goto :eof
+set "URL=%URL%%PART%|"
+for %%P in ("%PART%") do set "STAMP=%STAMP% %%~zP %%~tP"
+goto :eof
 
-rem need PROGRAM: fails, saying so, when PROGRAM is not on the PATH.
-:need
-if not "%~$PATH:1"=="" exit /b 0
->&2 echo %ME%: %1 is not on the PATH
-exit /b 1
+rem round4 VARIABLE: the number in VARIABLE rounded to the nearest multiple
+rem of 4, halves going down, as trelvik rounds.
+:round4
+set /a REST=%1 %% 4
+if %REST%==3 (set /a %1+=1) else set /a %1-=REST
+goto :eof

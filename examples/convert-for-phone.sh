@@ -648,6 +648,10 @@ summary() {
     printf 'Converted %s of %s files to %s.\n' "$converted" "$total" "$out_dir"
   fi
   [ "$current" -eq 0 ] || printf 'Up to date already: %s of %s files.\n' "$current" "$total"
+  if $interrupted; then
+    printf 'Interrupted: %s of %s files not tried.\n' \
+      "$((total - converted - current - refused))" "$total"
+  fi
   if [ "$refused" -gt 0 ]; then
     if $dry_run; then echo "Would not convert:"; else echo "Not converted:"; fi
     n=1
@@ -661,11 +665,7 @@ summary() {
       n=$((n + 1))
     done
   fi
-  if $interrupted; then
-    untried=$((total - converted - current - refused))
-    printf 'Interrupted: %s of %s files not tried.\n' "$untried" "$total"
-    exit "$interrupt_status"
-  fi
+  $interrupted && exit "$interrupt_status"
   [ "$refused" -eq 0 ] || exit 1
   exit 0
 }

@@ -1,20 +1,29 @@
 #!/bin/sh
-# Runs examples/convert-for-phone.bat under Wine's cmd, with trelvik.exe on
-# the PATH and a stand-in for ffmpeg.exe (there is no Windows ffmpeg here)
-# that records what it was asked for, on the inputs of the shell script's
-# test plus a name full of characters that cmd treats specially, into a
-# folder whose name has some too. Checks, as the shell script's test does:
+# Runs examples/convert-for-phone.bat under Wine's cmd with a trelvik.exe
+# and stand-ins for ffmpeg.exe and ffprobe.exe (there is no Windows ffmpeg
+# here): the ffprobe stand-in answers for each input what the real ffprobe
+# said of it, and for each output what the ffmpeg stand-in wrote, which
+# records its command line. Checks, as the shell script's tests do:
 #   - the ffmpeg command line asked for each video: cropped by trelvik's
-#     amounts, scaled to 176 by trelvik's height, MPEG-4 held to level 3;
-#     with --letterbox padded to 176x144 with the picture centred, with
-#     --h263 the same as H.263;
-#   - every file that cannot be converted listed at the end with the reason in
-#     words and trelvik's last line (a file it cannot open or read, with a
-#     stand-in for trelvik.exe), and no file made for it;
-#   - --dry-run: nothing asked of ffmpeg, no folder, the exit code of a real
-#     run;
-#   - a wrong option: the usage and exit code 2;
-#   - the batch lines of the Windows users' README.txt, run as they stand.
+#     amounts, scaled to 176 by trelvik's height for square pixels and in
+#     the shape of the cropped picture for the others, fitted between side
+#     bands when narrower than 176:144, MPEG-4 held to level 3, the index
+#     ahead of the picture, the sound kept; with --letterbox padded to
+#     176x144, with --h263 the same as H.263 with AMR-NB or AAC;
+#   - every file that cannot be converted listed at the end with the reason
+#     and trelvik's line (a file it cannot open or read, with a stand-in for
+#     trelvik.exe), and no file made for it; ffmpeg failing after writing,
+#     ending with 0 on an unfinished file, or stopped by Ctrl-C: no NAME.3gp
+#     and no partial file, and after Ctrl-C the summary and 130;
+#   - names that cmd would take for commands (&, parentheses, ^, a name
+#     outside the ANSI code page, fullwidth quotes), under any name of the
+#     batch file's own and from inside the input folder, whose trelvik.bat,
+#     .cmd and .com and ffmpeg.bat and .cmd must not run;
+#   - the tools found beside the batch file; --dry-run without ffmpeg.exe;
+#   - a second run skips what is up to date; --force, --recursive, DVD title
+#     sets; an empty folder; wrong use;
+#   - the batch lines of the Windows users' README.txt and the manual page,
+#     run as they stand.
 #
 # Usage: example-batch-test.sh WINE PREFIX WINDOWS_BUILD SOURCE_DIR TRELVIK
 # (TRELVIK: the native program, which gives the expected heights)
@@ -24,22 +33,35 @@ prefix=$2
 windows_build=$3
 source_dir=$4
 trelvik=$5
+data=$source_dir/tests/data
 
 . "$source_dir/tests/support/shell-test.sh"
 . "$source_dir/tests/shipped/example-inputs.sh"
 windows() { printf 'Z:%s' "$1" | tr / '\\'; }
 
-mkdir "$work/bin" "$work/in" "$work/stand-in"
-cp "$windows_build/trelvik.exe" "$windows_build/ffmpeg-stub/ffmpeg.exe" "$work/bin/"
+mkdir "$work/bin" "$work/in" "$work/stand-in" "$work/answers"
+cp "$windows_build/trelvik.exe" "$windows_build/ffmpeg-stub/ffmpeg.exe" \
+  "$windows_build/ffmpeg-stub/ffprobe.exe" "$work/bin/"
 cp "$windows_build/trelvik-stub/trelvik.exe" "$work/stand-in/"
-make_example_inputs "$source_dir/tests/data" "$work/in" "rock & roll (^ wow!).avi"
+make_example_inputs "$data" "$work/in" "rock & roll (^ wow!).avi"
 out="$work/out (x) & y"
+
+# answer FILE...: what the real ffprobe says of each FILE, for the stand-in.
+answer() {
+  for file; do
+    ffprobe -v error -select_streams v:0 \
+      -show_entries stream=width,height,sample_aspect_ratio:format=duration \
+      -of default=noprint_wrappers=1 "file:$file" >"$work/answers/${file##*/}.probe" 2>/dev/null ||
+      rm -f "$work/answers/${file##*/}.probe"
+  done
+}
 
 WINEPREFIX=$prefix
 WINEDEBUG=-all
 WINEPATH=$(windows "$work/bin")
 FFMPEG_STUB_LOG=$(windows "$work/ffmpeg.log")
-export WINEPREFIX WINEDEBUG WINEPATH FFMPEG_STUB_LOG
+FFPROBE_STUB_ANSWERS=$(windows "$work/answers")
+export WINEPREFIX WINEDEBUG WINEPATH FFMPEG_STUB_LOG FFPROBE_STUB_ANSWERS
 batch=$(windows "$source_dir/examples/convert-for-phone.bat")
 
 # convert NAME [ARGUMENT...]: runs the batch file, its output (LF line ends)
@@ -62,13 +84,38 @@ convert() {
 }
 
 # asked LOG INPUT VF OUTPUT [OPTIONS]: whether ffmpeg.exe was asked to make
-# OUTPUT of INPUT with the filters VF (and OPTIONS), in the log LOG.
+# OUTPUT (through its partial file) of INPUT (by its name, from its folder)
+# with the filters VF (and OPTIONS), in the log LOG.
 asked() {
-  grep -F -- "-i \"file:$(windows "$2")\" " "$1" | grep -F -- "-vf \"$3\" " |
-    grep -F -- "${5:-}" | grep -qF -- "\"file:$(windows "$4")\""
+  partial=$(windows "$(dirname "$4")/.$(basename "$4").partial")
+  grep -F -- "-i \"file:${2##*/}\" " "$1" | grep -F -- "-vf \"$3\" " |
+    grep -F -- "${5:-}" | grep -qF -- "\"file:$partial\""
+}
+
+# check_shape LOG INPUT T B L R: the picture that ffmpeg.exe was asked to
+# make of INPUT has the displayed shape of INPUT cropped, within 3 %, fills
+# 176 wide or 144 tall, and sits in a frame of 176x144 at most.
+check_shape() {
+  vf=$(grep -F -- "-i \"file:${2##*/}\" " "$1" | sed -n 's/.* -vf "\([^"]*\)" .*/\1/p')
+  probe=$(tr '\n' ' ' <"$work/answers/${2##*/}.probe")
+  verdict=$(echo "$vf|$probe|$3 $4 $5 $6" | awk -F'|' '{
+      if (!match($1, /scale=[0-9]+:[0-9]+/)) { print "no scale in [" $1 "]"; exit }
+      split(substr($1, RSTART + 6, RLENGTH - 6), s, ":")
+      n = split($2, kv, " "); x = 1; y = 1
+      for (i = 1; i <= n; i++) { split(kv[i], p, "=")
+        if (p[1] == "width") w = p[2]; if (p[1] == "height") h = p[2]
+        if (p[1] == "sample_aspect_ratio" && split(p[2], a, ":") == 2 && a[1] > 0) { x = a[1]; y = a[2] } }
+      split($3, c, " ")
+      want = (w - c[3] - c[4]) * x / ((h - c[1] - c[2]) * y); got = s[1] / s[2]
+      if (s[1] > 176 || s[2] > 144 || (s[1] != 176 && s[2] != 144)) print "the picture is " s[1] "x" s[2]
+      else if (s[1] < 176 && $1 !~ "pad=176:144:" (176 - s[1]) / 2 ":0:black") print "no side bands in [" $1 "]"
+      else if (got / want > 1.03 || want / got > 1.03) printf "the picture is %sx%s, shape %.3f, not %.3f\n", s[1], s[2], got, want }')
+  [ -z "$verdict" ] || error "${2##*/}: $verdict"
 }
 
 mpeg4='-c:v mpeg4 -b:v 256k -maxrate 300k -bufsize 400k -level 3 -r 15 '
+tail_options='-movflags +faststart -f 3gp '
+answer "$work/in"/*
 convert all -ct8 -cb8 '-cl$10' "$work/in" "$out"
 [ "$status" -eq 1 ] || error "exit code $status, not 1 (some files failed)"
 example_conversions "$work/in" >"$work/conversions"
@@ -76,54 +123,88 @@ while IFS= read -r name; do
   stem=${name%.*}
   "$trelvik" "$work/in/$name" -ct8 -cb8 '-cl$10' >/dev/null
   height=$?
-  asked "$work/all.ffmpeg" "$work/in/$name" \
-    "crop=iw-16-0:ih-8-8:16:8,scale=176:$height,setsar=1" "$out/$stem.3gp" "$mpeg4" ||
-    error "$name: ffmpeg was not asked for 176x$height, MPEG-4 level 3, into $stem.3gp"
+  case $(ffprobe -v error -select_streams v:0 -show_entries stream=sample_aspect_ratio \
+    -of csv=p=0 "$work/in/$name"),$name in
+    *,portrait*) ;;
+    1:1,* | N/A,* | 0:1,*)
+      asked "$work/all.ffmpeg" "$work/in/$name" \
+        "crop=iw-16-0:ih-8-8:16:8,scale=176:$height,setsar=1" "$out/$stem.3gp" "$mpeg4" ||
+        error "$name: ffmpeg was not asked for 176x$height, MPEG-4 level 3, into $stem.3gp"
+      ;;
+  esac
+  check_shape "$work/all.ffmpeg" "$work/in/$name" 8 8 16 0
+  grep -F -- "-i \"file:$name\" " "$work/all.ffmpeg" | grep -F -- "$tail_options" |
+    grep -qF -- "-map 0:v:0 -map 0:a:0? " || error "$name: the sound, or the index ahead, not asked for"
   [ -f "$out/$stem.3gp" ] || error "$name: no $stem.3gp"
 done <"$work/conversions"
 check_no_stray_outputs "$out"
-check_listed "$work/all.log" 'Not converted:' '"' "$EXAMPLE_NOT_CONVERTED"
+bat_not_converted=$(printf '%s\n' "$EXAMPLE_NOT_CONVERTED" | sed \
+  -e 's/^cut-short.avi|.*/cut-short.avi|ffprobe cannot read it/' \
+  -e 's/^twice.mpg|.*/twice.mpg|"twice.3gp" is already the output of "twice.avi"/')
+check_listed "$work/all.log" 'Not converted:' '"' "$bat_not_converted"
 converted=$(wc -l <"$work/conversions")
-grep -qxF "Converted $converted of 19 files to \"$(windows "$out")\"." "$work/all.log" ||
-  error "no 'Converted $converted of 19 files' line"
+total=$(example_input_count "$data" special)
+grep -qxF "Converted $converted of $total files to \"$(windows "$out")\"." "$work/all.log" ||
+  error "no 'Converted $converted of $total files' line"
 grep -qx 'Cropping: Top=8 Bottom=8 Left=16 Right=0' "$work/all.log" ||
   error "trelvik's cropping line is not in the log"
+grep -q "^\[1/$total\] \"" "$work/all.log" || error "no line [1/$total]"
 
-# The dry run: the same heights and list (but for ffmpeg's failure), the
-# same exit code, nothing asked of ffmpeg, no folder.
+# The same again: everything converted is up to date, and nothing else
+# changed.
+convert again -ct8 -cb8 '-cl$10' "$work/in" "$out"
+[ "$status" -eq 1 ] || error "the second run: exit code $status, not 1"
+[ ! -s "$work/again.ffmpeg" ] || error "the second run converted again: $(cat "$work/again.ffmpeg")"
+grep -qx "Up to date already: $converted of $total files." "$work/again.log" ||
+  error "the second run: not every file up to date: $(grep -c '^up to date' "$work/again.log")"
+convert force --force -ct8 -cb8 '-cl$10' "$work/in" "$out"
+[ "$(wc -l <"$work/force.ffmpeg")" -eq "$converted" ] || error "--force did not convert everything again"
+convert crops -ct16 "$work/in" "$out"
+[ "$(wc -l <"$work/crops.ffmpeg")" -eq "$converted" ] || error "other crops did not convert everything again"
+
+# The dry run: the same heights and list, the same exit code, no ffmpeg.exe
+# needed, no folder.
+mkdir "$work/no-ffmpeg"
+cp "$work/bin/trelvik.exe" "$work/bin/ffprobe.exe" "$work/no-ffmpeg/"
+WINEPATH=$(windows "$work/no-ffmpeg")
 convert dry --dry-run -ct8 -cb8 '-cl$10' "$work/in" "$work/dry-out"
+WINEPATH=$(windows "$work/bin")
 [ "$status" -eq 1 ] || error "--dry-run: exit code $status, not 1 as the real run"
 [ ! -e "$work/dry-out" ] || error "--dry-run made its output folder"
-[ ! -s "$work/dry.ffmpeg" ] || error "--dry-run ran ffmpeg"
 while IFS= read -r name; do
-  "$trelvik" "$work/in/$name" -ct8 -cb8 '-cl$10' >/dev/null
-  grep -qxF "would make \"$(windows "$work/dry-out")\\${name%.*}.3gp\" (176x$?)" "$work/dry.log" ||
+  grep -qF "would make \"$(windows "$work/dry-out")\\${name%.*}.3gp\" (" "$work/dry.log" ||
     error "--dry-run: no 'would make' line for $name"
 done <"$work/conversions"
-check_listed "$work/dry.log" 'Would not convert:' '"' \
-  "$(printf '%s\n' "$EXAMPLE_NOT_CONVERTED" | grep -v '^cut-short')"
-mkdir "$work/good"
-cp "$source_dir/tests/data/avi-mpeg4-640x360.avi" "$work/good/"
-convert good-dry --dry-run "$work/good" "$work/good-out"
-[ "$status" -eq 0 ] && [ ! -e "$work/good-out" ] ||
-  error "--dry-run on a good file: exit code $status, or a folder made"
+check_listed "$work/dry.log" 'Would not convert:' '"' "$bat_not_converted"
 
 # --letterbox and --h263: 640x360 scales to 176x100, padded by 22 rows above
-# and below.
+# and below; --h263 with AMR-NB where ffmpeg.exe has it, else AAC, saying so.
+mkdir "$work/good"
+cp "$data/avi-mpeg4-640x360.avi" "$work/good/"
+answer "$work/good"/*
 vf='crop=iw-0-0:ih-0-0:0:0,scale=176:100,setsar=1,pad=176:144:0:22:black'
-for mode in letterbox:"$mpeg4" h263:'-c:v h263 -b:v 40k -maxrate 48k -bufsize 64k -r 15 '; do
-  convert "${mode%%:*}" "--${mode%%:*}" "$work/good" "$work/good-${mode%%:*}"
-  [ "$status" -eq 0 ] || error "--${mode%%:*}: exit code $status, not 0"
-  asked "$work/${mode%%:*}.ffmpeg" "$work/good/avi-mpeg4-640x360.avi" "$vf" \
-    "$work/good-${mode%%:*}/avi-mpeg4-640x360.3gp" "${mode#*:}" ||
-    error "--${mode%%:*}: ffmpeg was not asked for $vf with ${mode#*:}"
-  grep -qF '(176x144, the picture 176x100 letterboxed)' "$work/${mode%%:*}.log" ||
-    error "--${mode%%:*}: no line for the letterboxed picture"
+h263='-c:v h263 -b:v 40k -maxrate 48k -bufsize 64k -r 15 '
+for mode in letterbox:"$mpeg4" h263:"${h263}-c:a aac " h263-amr:"${h263}-c:a libopencore_amrnb -b:a 12.2k -ar 8000 -ac 1 "; do
+  name=${mode%%:*}
+  [ "$name" = h263-amr ] && FFMPEG_STUB_AMR=1 && export FFMPEG_STUB_AMR
+  convert "$name" "--${name%-amr}" "$work/good" "$work/good-$name"
+  unset FFMPEG_STUB_AMR
+  [ "$status" -eq 0 ] || error "--$name: exit code $status, not 0"
+  asked "$work/$name.ffmpeg" "$work/good/avi-mpeg4-640x360.avi" "$vf" \
+    "$work/good-$name/avi-mpeg4-640x360.3gp" "${mode#*:}" ||
+    error "--$name: ffmpeg was not asked for $vf with ${mode#*:}"
+  grep -qF '(176x144, the picture 176x100 letterboxed)' "$work/$name.log" ||
+    error "--$name: no line for the letterboxed picture"
+  case $name in
+    h263) grep -qx 'This ffmpeg has no AMR-NB encoder (libopencore_amrnb): the sound will be AAC.' \
+      "$work/$name.log" || error "--h263: no line saying that the sound is AAC" ;;
+  esac
 done
 
 # The reasons that need crops of their own (EXAMPLE_CROP_REASONS).
 mkdir "$work/one"
-cp "$source_dir/tests/data/avi-mjpeg-320x240.avi" "$work/one/"
+cp "$data/avi-mjpeg-320x240.avi" "$work/one/"
+answer "$work/one"/*
 while IFS='|' read -r crops reason; do
   # shellcheck disable=SC2086 # the crop options are separate words
   convert one $crops "$work/one" "$work/one-out" </dev/null
@@ -138,13 +219,105 @@ EOF
 # fails, a run that ends without a word.
 mkdir "$work/faults"
 for name in bad-sector.avi unopenable.avi unknown.avi; do
-  cp "$source_dir/tests/data/avi-mjpeg-320x240.avi" "$work/faults/$name"
+  cp "$data/avi-mjpeg-320x240.avi" "$work/faults/$name"
 done
 WINEPATH="$(windows "$work/stand-in");$(windows "$work/bin")"
 convert faults "$work/faults" "$work/faults-out"
 WINEPATH=$(windows "$work/bin")
 [ "$status" -eq 1 ] || error "the stand-in's faults: exit code $status, not 1"
 check_listed "$work/faults.log" 'Not converted:' '"' "$STAND_IN_NOT_CONVERTED"
+
+# ffmpeg.exe failing after it wrote, or ending with 0 on a file it could not
+# finish: nothing is passed off as done. Then Ctrl-C: the summary, 130, and
+# the files after it not tried.
+mkdir "$work/ffmpeg-faults"
+for name in a-cut-short b-unfinished c-fine d-interrupt e-later; do
+  cp "$data/avi-mjpeg-320x240.avi" "$work/ffmpeg-faults/$name.avi"
+done
+answer "$work/ffmpeg-faults"/*
+convert ffmpeg-faults "$work/ffmpeg-faults" "$work/ffmpeg-faults-out"
+[ "$status" -eq 130 ] || error "ffmpeg stopped by Ctrl-C: exit code $status, not 130"
+check_listed "$work/ffmpeg-faults.log" 'Not converted:' '"' 'a-cut-short.avi|ffmpeg failed (exit code 1)
+b-unfinished.avi|ffmpeg did not finish the file
+d-interrupt.avi|interrupted, nothing made'
+grep -qx 'Interrupted: 1 of 5 files not tried.' "$work/ffmpeg-faults.log" ||
+  error "after Ctrl-C: no line on the files not tried"
+made=$(ls -A "$work/ffmpeg-faults-out" | tr '\n' ' ')
+[ "$made" = "c-fine.3gp " ] || error "ffmpeg's faults left [$made], not [c-fine.3gp ]"
+
+# Names that cmd takes for commands, from inside the input folder, whose
+# look-alikes of the tools must not run, under another name of the batch
+# file's own. ā is outside code page 1252: trelvik would get a.avi, which
+# holds no video; the fullwidth quotes would reach it as quotes. (No %: Wine's
+# cmd, unlike Windows's, expands % again in the value of a FOR variable.)
+mkdir "$work/names" "$work/saved as"
+for name in 'x&mkdir PWNED&rem .avi' 'x&mkdir PWNED&rem .mpg' 'y)&mkdir PWNED2&rem (.avi' \
+  '100 (^_^) it'"'"'s; a=b, c.avi' 'ā.avi' 'a.avi＂ -cl300 ＂.vob'; do
+  cp "$data/avi-mjpeg-320x240.avi" "$work/names/$name"
+done
+cp "$data/mpeg1-audio-only.mpg" "$work/names/a.avi"
+for tool in trelvik.bat trelvik.cmd ffmpeg.bat ffmpeg.cmd ffprobe.bat; do
+  printf '@mkdir "%s"\r\n' "$(windows "$work/ran-$tool")" >"$work/names/$tool"
+done
+cp "$data/avi-mjpeg-320x240.avi" "$work/names/trelvik.com"
+answer "$work/names"/*
+cp "$source_dir/examples/convert-for-phone.bat" "$work/saved as/convert-for-phone (1).bat"
+# CALL: cmd /c would take the quotes around a first word with blanks off.
+(cd "$work/names" && "$wine" cmd /c call "$(windows "$work/saved as/convert-for-phone (1).bat")" \
+  "$(windows "$work/names")" "$(windows "$work/names-out")" >"$work/names.log.crlf" 2>&1)
+status=$?
+tr -d '\r' <"$work/names.log.crlf" >"$work/names.log"
+[ "$status" -eq 1 ] || error "hostile names: exit code $status, not 1"
+for made in "$work/names/PWNED" "$work/names/PWNED2" "$work/PWNED" "$source_dir/PWNED" \
+  "$work/ran-trelvik.bat" "$work/ran-trelvik.cmd" "$work/ran-ffmpeg.bat" \
+  "$work/ran-ffmpeg.cmd" "$work/ran-ffprobe.bat"; do
+  [ ! -e "$made" ] || error "a name or a file in the input folder ran as a command: $made"
+done
+(cd "$work/names-out" && ls) >"$work/names-made"
+printf '%s\n' '100 (^_^) it'"'"'s; a=b, c.3gp' 'x&mkdir PWNED&rem .3gp' 'y)&mkdir PWNED2&rem (.3gp' |
+  cmp -s - "$work/names-made" || error "hostile names made [$(tr '\n' '|' <"$work/names-made")]"
+grep -q 'ā.avi": its name has characters outside this Windows.s code page' "$work/names.log" ||
+  grep -q '"a.avi": its name has characters outside' "$work/names.log" ||
+  error "ā.avi was not refused for its name"
+grep -c "^  \".*\": its name has characters outside this Windows's code page" "$work/names.log" |
+  grep -qx 2 || error "the name with fullwidth quotes was not refused for its name"
+grep -q '^convert-for-phone (1).bat: "x&mkdir PWNED&rem .mpg" not converted' "$work/names.log" ||
+  error "the batch file's own name is not in its messages"
+
+# The tools beside the batch file, none on the PATH.
+mkdir "$work/unpacked"
+cp "$source_dir/examples/convert-for-phone.bat" "$work/bin/trelvik.exe" \
+  "$work/bin/ffmpeg.exe" "$work/bin/ffprobe.exe" "$work/unpacked/"
+WINEPATH="C:\\windows"
+(cd "$work" && "$wine" cmd /c "$(windows "$work/unpacked/convert-for-phone.bat")" \
+  "$(windows "$work/good")" "$(windows "$work/unpacked-out")" >"$work/unpacked.log" 2>&1)
+status=$?
+WINEPATH=$(windows "$work/bin")
+[ "$status" -eq 0 ] && [ -f "$work/unpacked-out/avi-mpeg4-640x360.3gp" ] ||
+  error "the tools beside the batch file: exit code $status; $(tr -d '\r' <"$work/unpacked.log")"
+
+# --recursive mirrors the folders; a DVD's VIDEO_TS folder gives one file a
+# title set, its VOBs joined, its menus left out.
+dvd="$work/lib/films/Old DVD/VIDEO_TS"
+mkdir -p "$dvd" "$work/lib/2004"
+cp "$data/dvd-16x9-720x576.vob" "$dvd/VTS_01_1.VOB"
+cp "$data/dvd-16x9-720x576.vob" "$dvd/VTS_01_2.VOB"
+cp "$data/dvd-4x3-720x576.vob" "$dvd/VTS_02_1.VOB"
+cp "$data/mpeg2-720x576.mpg" "$dvd/VIDEO_TS.VOB"
+cp "$data/mpeg2-720x576.mpg" "$dvd/VTS_01_0.VOB"
+cp "$data/dv-720x576.avi" "$work/lib/2004/tape 1.avi"
+answer "$dvd"/* "$work/lib/2004"/*
+convert tree --recursive "$work/lib" "$work/tree-out"
+[ "$status" -eq 0 ] || error "--recursive: exit code $status, not 0"
+(cd "$work/tree-out" && find . -type f | sort) >"$work/tree-made"
+printf '%s\n' "./2004/tape 1.3gp" "./films/Old DVD/VIDEO_TS/TITLE_01.3gp" \
+  "./films/Old DVD/VIDEO_TS/TITLE_02.3gp" | cmp -s - "$work/tree-made" ||
+  error "--recursive made [$(tr '\n' '|' <"$work/tree-made")]"
+grep -qF -- '-i "concat:VTS_01_1.VOB|VTS_01_2.VOB" ' "$work/tree.ffmpeg" ||
+  error "title set 1's VOBs were not joined"
+convert flat "$work/lib" "$work/flat-out"
+[ "$status" -eq 0 ] && grep -qx 'No AVI or MPEG files in ".*".' "$work/flat.log" ||
+  error "a folder without videos: exit code $status, or no line saying so"
 
 # The batch lines that README.txt in the .zips and the manual page give, as
 # they stand there: a height only for a completed run on a file trelvik knew.
@@ -178,7 +351,7 @@ done
 
 # Wrong use: the usage and exit code 2. Options go before the folders.
 for args in "$work/in" "--bogus $work/in $work/x" "$work/in $work/x -ct8" \
-  "-CT8 $work/in $work/x" "$work/in $work/x $work/y"; do
+  "-CT8 $work/in $work/x" "$work/in $work/x $work/y" "--jobs 2 $work/in $work/x"; do
   # shellcheck disable=SC2086 # the arguments are separate words
   convert usage $args
   [ "$status" -eq 2 ] || error "'$args' gave exit code $status, not 2"

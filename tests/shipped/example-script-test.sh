@@ -146,7 +146,8 @@ mad() {
 # arguments to $work/fake.args, with AMR-NB's codec name made AAC (Debian's
 # ffmpeg has no AMR-NB encoder); "fail-after-writing" writes half a file and
 # fails; "unfinished" writes half a file and ends with 0, as ffmpeg does when
-# the disk is full as it writes the index; "mark" records that it ran.
+# the disk is full as it writes the index; "mark" records that it ran;
+# "slow" runs the real ffmpeg reading its input no faster than it plays.
 # with_fake MODE COMMAND...: runs COMMAND with the stand-in first on the PATH.
 with_fake() {
   FAKE_FFMPEG=$1
@@ -175,6 +176,7 @@ for last; do :; done
 output=\${last#file:}
 case \$FAKE_FFMPEG in
   mark) : >"$work/fake.ran"; exit 1 ;;
+  slow) exec "$real_ffmpeg" -re "\$@" ;;
   fail-after-writing) head -c 3000 "$data/avi-mjpeg-320x240.avi" >"\$output"; exit 1 ;;
   unfinished) head -c 3000 "$data/avi-mjpeg-320x240.avi" >"\$output"; exit 0 ;;
 esac
@@ -550,12 +552,17 @@ resume() {
 }
 
 interrupt() {
-  # A first file that converts at once and a second that takes seconds.
+  # A first file that converts at once and a second that takes seconds,
+  # ffmpeg reading it no faster than it plays.
   mkdir "$work/in"
   cp "$data/avi-mjpeg-320x240.avi" "$work/in/a-first.avi"
-  ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=640x480:rate=25 -t 40 \
+  ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=320x240:rate=25 -t 30 \
     -c:v mpeg4 -q:v 2 "$work/in/b-second.avi" || error "cannot make the long video"
   cp "$data/mpeg1-352x288.mpg" "$work/in/c-third.mpg"
+  make_fake_ffmpeg
+  FAKE_FFMPEG=slow
+  export FAKE_FFMPEG
+  PATH=$work/fake:$PATH
   for way in INT:130:1 TERM:143:1 INT:130:2; do
     signal=${way%%:*} code=${way#*:} jobs=${code#*:} code=${code%:*}
     out=$work/out-$signal-$jobs
@@ -588,6 +595,8 @@ interrupt() {
 
   # On a terminal, a progress line; in a log, none.
   command -v script >/dev/null || { error "script (Debian: bsdutils) is missing"; return; }
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 3 \
+    -c:v mpeg4 -q:v 2 "$work/in/b-second.avi"
   script -qec "sh '$script' '$work/in' '$work/tty-out'" /dev/null >"$work/tty.log" 2>&1
   grep -q '% converted' "$work/tty.log" || error "no progress line on a terminal"
   convert logged --force "$work/in" "$work/tty-out"

@@ -1,32 +1,82 @@
 // Stands in for ffmpeg.exe when the example batch file runs under Wine,
-// where there is no Windows ffmpeg. It appends its command line to the file
-// named by FFMPEG_STUB_LOG, for the test to check what the batch file asked
-// for, and writes the output file, its last argument after "file:". Like
-// ffmpeg on a file it cannot decode, it fails on an input whose name holds
-// "cut-short", and then writes nothing.
+// where there is no Windows ffmpeg. It appends its command line (UTF-8) to
+// the file named by FFMPEG_STUB_LOG, for the test to check what the batch
+// file asked for, and writes its output, the last argument after "file:",
+// as what ffprobe.exe's stand-in reads back from a finished file: the frame
+// size that the filters make and the record it was asked to keep. With
+// FFMPEG_STUB_AMR set it lists the AMR-NB encoder among its encoders. By
+// the input's name it does what ffmpeg does on a bad day, after writing
+// half a file: "cut-short" fails (1), "interrupt" ends as after Ctrl-C
+// (255), "unfinished" ends with 0 as on a disk that filled up while the
+// index was written.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <cwchar>
+#include <string>
 
-int main(int argc, char** argv) {
+namespace {
+
+std::string Utf8(const wchar_t* text) {
+  int size =
+      WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string result(size > 0 ? static_cast<std::size_t>(size) - 1 : 0, '\0');
+  if (size > 1)
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr,
+                        nullptr);
+  return result;
+}
+
+// The height that the filter chain VF gives: 144 once padded, else the
+// scale's.
+std::wstring HeightOf(const std::wstring& vf) {
+  if (vf.find(L"pad=176:144") != std::wstring::npos) return L"144";
+  std::size_t scale = vf.find(L"scale=");
+  if (scale == std::wstring::npos) return L"0";
+  std::size_t colon = vf.find(L':', scale);
+  std::size_t end = vf.find(L',', colon);
+  return vf.substr(colon + 1, end - colon - 1);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wcscmp(argv[2], L"-encoders") == 0) {
+    std::puts(" V..... mpeg4                MPEG-4 part 2");
+    if (std::getenv("FFMPEG_STUB_AMR") != nullptr)
+      std::puts(" A..... libopencore_amrnb    OpenCORE AMR-NB (codec amr_nb)");
+    std::puts(" A..... aac                  AAC (Advanced Audio Coding)");
+    return 0;
+  }
   const char* log_name = std::getenv("FFMPEG_STUB_LOG");
   if (log_name == nullptr || argc < 2) return 3;
   std::FILE* log = std::fopen(log_name, "ab");
   if (log == nullptr) return 3;
-  std::fprintf(log, "%s\r\n", GetCommandLineA());
+  std::fprintf(log, "%s\r\n", Utf8(GetCommandLineW()).c_str());
   std::fclose(log);
 
-  const char* input = "";
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "-i") == 0) input = argv[i + 1];
-  if (std::strstr(input, "cut-short") != nullptr) return 1;
-
-  const char* output = argv[argc - 1];
-  if (std::strncmp(output, "file:", 5) == 0) output += 5;
-  std::FILE* video = std::fopen(output, "wb");
+  std::wstring input, vf, record;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::wcscmp(argv[i], L"-i") == 0) input = argv[i + 1];
+    if (std::wcscmp(argv[i], L"-vf") == 0) vf = argv[i + 1];
+    if (std::wcsncmp(argv[i + 1], L"handler_name=", 13) == 0)
+      record = argv[i + 1] + 13;
+  }
+  const wchar_t* output = argv[argc - 1];
+  if (std::wcsncmp(output, L"file:", 5) == 0) output += 5;
+  std::FILE* video = _wfopen(output, L"wb");
   if (video == nullptr) return 4;
-  std::fputs("a 3GP file\n", video);
+  bool fails = input.find(L"cut-short") != std::wstring::npos;
+  bool stopped = input.find(L"interrupt") != std::wstring::npos;
+  bool unfinished = input.find(L"unfinished") != std::wstring::npos;
+  if (fails || stopped || unfinished) {
+    std::fputs("half a 3GP file", video);
+    std::fclose(video);
+    return fails ? 1 : stopped ? 255 : 0;
+  }
+  std::fprintf(video, "width=176\r\nheight=%s\r\nTAG:handler_name=%s\r\n",
+               Utf8(HeightOf(vf).c_str()).c_str(),
+               Utf8(record.c_str()).c_str());
   return std::fclose(video) == 0 ? 0 : 4;
 }
