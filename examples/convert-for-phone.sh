@@ -592,7 +592,9 @@ visit() {
     return 0
   fi
   while [ "$(running)" -ge "$jobs" ]; do
-    sleep 1
+    # POSIX wait takes no "any of them"; a sleep that takes no fractions
+    # waits a whole second.
+    sleep 0.2 2>/dev/null || sleep 1
     print_finished
   done
   (convert "$index" "$kind" "$path" "$rel" "$output_rel" "$claimed" "$@") \
@@ -601,13 +603,13 @@ visit() {
   print_finished
 }
 
-# With --jobs: the number of jobs under way, and printing the lines of those
-# that are done, whole and in order.
+# With --jobs: the number of jobs under way before the input being visited,
+# and printing the lines of those that are done, whole and in order.
 printed=0
 running() {
   count=0
   n=$((printed + 1))
-  while [ "$n" -le "$index" ]; do
+  while [ "$n" -lt "$index" ]; do
     [ -e "$work/done.$n" ] || count=$((count + 1))
     n=$((n + 1))
   done
@@ -637,7 +639,7 @@ summary() {
     fi
     n=$((n + 1))
   done
-  echo
+  printf '\n'
   if [ "$total" -eq 0 ]; then
     printf 'No AVI or MPEG files in %s.\n' "$in_dir"
     exit 0
@@ -653,7 +655,7 @@ summary() {
       "$((total - converted - current - refused))" "$total"
   fi
   if [ "$refused" -gt 0 ]; then
-    if $dry_run; then echo "Would not convert:"; else echo "Not converted:"; fi
+    if $dry_run; then printf 'Would not convert:\n'; else printf 'Not converted:\n'; fi
     n=1
     while [ "$n" -le "$total" ]; do
       if [ -e "$work/failed.$n" ]; then

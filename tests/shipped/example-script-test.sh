@@ -147,7 +147,8 @@ mad() {
 # ffmpeg has no AMR-NB encoder); "fail-after-writing" writes half a file and
 # fails; "unfinished" writes half a file and ends with 0, as ffmpeg does when
 # the disk is full as it writes the index; "mark" records that it ran;
-# "slow" runs the real ffmpeg reading its input no faster than it plays.
+# "slow" runs the real ffmpeg reading its input no faster than it plays;
+# "overlap" notes how many of its kind run at once before it runs it.
 # with_fake MODE COMMAND...: runs COMMAND with the stand-in first on the PATH.
 with_fake() {
   FAKE_FFMPEG=$1
@@ -177,6 +178,13 @@ output=\${last#file:}
 case \$FAKE_FFMPEG in
   mark) : >"$work/fake.ran"; exit 1 ;;
   slow) exec "$real_ffmpeg" -re "\$@" ;;
+  overlap)
+    : >"$work/running.\$\$"
+    ls "$work" | grep -c '^running\.' >>"$work/overlap"
+    sleep 1
+    rm -f "$work/running.\$\$"
+    exec "$real_ffmpeg" "\$@"
+    ;;
   fail-after-writing) head -c 3000 "$data/avi-mjpeg-320x240.avi" >"\$output"; exit 1 ;;
   unfinished) head -c 3000 "$data/avi-mjpeg-320x240.avi" >"\$output"; exit 0 ;;
 esac
@@ -638,11 +646,15 @@ folders() {
   convert flat "$work/lib" "$work/flat-out"
   [ "$(ls -A "$work/flat-out")" = top.3gp ] || error "without --recursive: $(ls -A "$work/flat-out")"
 
-  # --jobs: the same files, each one's lines together and in order.
+  # --jobs: the same files, as many at once as asked and no more, each one's
+  # lines together and in order.
   mkdir "$work/many"
   for n in 1 2 3 4 5 6; do cp "$data/avi-mjpeg-320x240.avi" "$work/many/clip $n.avi"; done
   cp "$data/mpeg1-audio-only.mpg" "$work/many/clip 7.mpg"
-  convert jobs --jobs 3 -ct8 "$work/many" "$work/jobs-out"
+  make_fake_ffmpeg
+  with_fake overlap convert jobs --jobs 3 -ct8 "$work/many" "$work/jobs-out"
+  most=$(sort -n "$work/overlap" | tail -n 1)
+  [ "$most" = 3 ] || error "--jobs 3 ran at most $most conversions at once"
   [ "$status" -eq 1 ] || error "--jobs: exit status $status, not 1"
   [ "$(ls "$work/jobs-out" | wc -l)" -eq 6 ] || error "--jobs made $(ls "$work/jobs-out" | wc -l) files, not 6"
   awk '/^\[[0-9]\/7\]/ { n++; if ($0 !~ "^\\[" n "/7\\] clip " n "\\.") bad = 1; inside = n }
