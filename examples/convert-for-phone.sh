@@ -48,8 +48,8 @@
 # each with the reason and the line of trelvik's that gave it. Exit status: 0
 # when every file was converted or up to date, 1 when some were not, 2 when
 # the arguments, the tools or the input folder are wrong, 130 after Ctrl-C
-# (SIGINT) and 143 after SIGTERM, which stop the conversion under way, remove
-# its partial file and print the summary.
+# (SIGINT), 143 after SIGTERM and 129 after SIGHUP, which stop the conversion
+# under way, remove its partial file and print the summary.
 
 # The video, for phones that play MPEG-4 Visual (ISO/IEC 14496-2) Simple
 # Profile up to level 3: most phones that play MPEG-4 video at all, those
@@ -697,6 +697,7 @@ interrupt() {
 }
 trap 'interrupt 130' INT
 trap 'interrupt 143' TERM
+trap 'interrupt 129' HUP
 
 counting=true
 index=0

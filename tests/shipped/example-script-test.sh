@@ -19,9 +19,9 @@
 #             unreadable input folder; wrong use
 #   resume    a second run skips what is up to date, and converts again what
 #             changed: the source, the crops, the options, --force
-#   interrupt SIGINT and SIGTERM during a conversion, one at a time and with
-#             --jobs: no partial file, the summary, 130 and 143; the progress
-#             line on a terminal and never in a log
+#   interrupt SIGINT, SIGTERM and SIGHUP during a conversion, one at a time and
+#             with --jobs: no partial file, the summary, 130, 143, 129; the
+#             progress line on a terminal and never in a log
 #   folders   --recursive, DVD title sets, --jobs with whole, ordered lines
 #   names     names with newlines, backslashes, quotes, a leading hyphen and
 #             trelvik's own lines in them; crop options in their order
@@ -571,7 +571,7 @@ interrupt() {
   FAKE_FFMPEG=slow
   export FAKE_FFMPEG
   PATH=$work/fake:$PATH
-  for way in INT:130:1 TERM:143:1 INT:130:2; do
+  for way in INT:130:1 TERM:143:1 HUP:129:1 INT:130:2; do
     signal=${way%%:*} code=${way#*:} jobs=${code#*:} code=${code%:*}
     out=$work/out-$signal-$jobs
     # A background job ignores SIGINT unless given it back.
