@@ -598,7 +598,10 @@ interrupt() {
     grep -q '^Interrupted: [0-9]* of 3 files not tried\.$' "$work/stop.log" ||
       error "$signal with --jobs $jobs: no line on the files not tried"
     sleep 0.5
-    pgrep -f "$out/" >/dev/null && error "$signal with --jobs $jobs: a process is left running"
+    # Through /proc, as pgrep is not on every Debian; [.] keeps the pattern
+    # from matching grep's own command line.
+    grep -qasE -- "$out/[.]" /proc/[0-9]*/cmdline &&
+      error "$signal with --jobs $jobs: a process is left running"
   done
 
   # On a terminal, a progress line; in a log, none.
