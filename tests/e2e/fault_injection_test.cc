@@ -218,6 +218,14 @@ const Case kFaults[] = {
      .exit_code = 124,
      .output = Output::kDevNull,
      .strace = OnPath("/dev/null", {"write:error=EINTR:when=2"})},
+    {.shows = "The line after a failed open is not checked: its failed "
+              "write on a device still ends with 0.",
+     .name = "CannotOpenLineWriteFails",
+     .args = {"missing.avi"},
+     .out = "",
+     .exit_code = 0,
+     .output = Output::kDevNull,
+     .strace = OnPath("/dev/null", {"write:error=EIO:when=4"})},
     {.shows = "A short write (5 bytes stored) goes on with the rest, not "
               "again from the start.",
      .name = "ShortWrite",
