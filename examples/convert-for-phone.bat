@@ -398,8 +398,16 @@ if exist "%CLAIM%" (
 >"%CLAIM%" echo "%REL%"
 
 set "INPUT=%WALK_DIR%\%NAME%"
+rem cmd gives 9009 when it could not start a program at all, which none of
+rem the tools gives itself: Wine's cmd does so now and then, and so may
+rem Windows while a virus scanner holds a fresh copy. Each tool is asked up
+rem to three times.
+set /a TRIES=0
+:start_trelvik
+set /a TRIES+=1
 "%TRELVIK%" "%INPUT%" %CROPS% >"%LOG%"
 set "HEIGHT=%ERRORLEVEL%"
+if "%HEIGHT%"=="9009" if %TRIES% lss 3 goto start_trelvik
 type "%LOG%"
 
 rem trelvik's lines by their place, counting only those that are not empty
@@ -469,7 +477,11 @@ set "URL=%URL:~0,-1%"
 
 rem What the video stream holds, by ffprobe: trelvik's frame size must be
 rem its own, and the pixels may be other than square.
+set /a TRIES=0
+:start_ffprobe
+set /a TRIES+=1
 "%FFPROBE%" -v error -select_streams v:0 -show_entries stream=width,height,sample_aspect_ratio:format=duration -of default=noprint_wrappers=1 "%URL%" >"%PROBE%" 2>&1
+if "%ERRORLEVEL%"=="9009" if %TRIES% lss 3 goto start_ffprobe
 if errorlevel 1 (
   set "REASON=ffprobe cannot read it"
   set "LAST="
@@ -568,7 +580,11 @@ set "RECORD=%RECORD_PREFIX%; %FILTERS%; %VIDEO_OPTIONS%; %AUDIO_OPTIONS%; source
 set "OUTPUT=%OUT_DIR%\%WALK_REL%%OUTPUT_NAME%"
 if defined FORCE goto not_current
 if not exist "%OUTPUT%" goto not_current
+set /a TRIES=0
+:start_record_probe
+set /a TRIES+=1
 "%FFPROBE%" -v error -select_streams v:0 -show_entries stream_tags=handler_name -of default=noprint_wrappers=1 "file:%OUTPUT%" >"%PROBE%" 2>nul
+if "%ERRORLEVEL%"=="9009" if %TRIES% lss 3 goto start_record_probe
 set "CURRENT="
 for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
   if "%%A"=="TAG:handler_name" if "%%B"=="%RECORD%" set "CURRENT=1"
@@ -587,10 +603,14 @@ if defined DRY_RUN (
 if not exist "%OUT_DIR%\%WALK_REL%" mkdir "%OUT_DIR%\%WALK_REL%" 2>nul
 set "PARTIAL=%OUT_DIR%\%WALK_REL%.%OUTPUT_NAME%.partial"
 if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
+set /a TRIES=0
+:start_ffmpeg
+set /a TRIES+=1
 "%FFMPEG%" -nostdin -hide_banner -loglevel error -y -i "%URL%" -map 0:v:0 -map 0:a:0? -sn -dn -vf "%FILTERS%" %VIDEO_OPTIONS% %AUDIO_OPTIONS% -metadata:s:v:0 "handler_name=%RECORD%" -movflags +faststart -f 3gp "file:%PARTIAL%"
 rem Not IF ERRORLEVEL 1: a crash gives a negative exit code. ffmpeg ends
 rem with 255 when Ctrl-C or Ctrl-Break stopped it.
 set "STATUS=%ERRORLEVEL%"
+if "%STATUS%"=="9009" if %TRIES% lss 3 goto start_ffmpeg
 if "%STATUS%"=="255" (
   if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
   type nul >"%STOP_FILE%"
@@ -606,7 +626,11 @@ if not "%STATUS%"=="0" (
 )
 rem ffmpeg can end with 0 though it could not finish the file (a full disk
 rem when it writes the index): the file must read back as what was asked.
+set /a TRIES=0
+:start_made_probe
+set /a TRIES+=1
 "%FFPROBE%" -v error -select_streams v:0 -show_entries stream=width,height:stream_tags=handler_name -of default=noprint_wrappers=1 "file:%PARTIAL%" >"%PROBE%" 2>&1
+if "%ERRORLEVEL%"=="9009" if %TRIES% lss 3 goto start_made_probe
 set "MADE=0"
 for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
   if "%%A"=="width" if "%%B"=="176" set /a MADE+=1

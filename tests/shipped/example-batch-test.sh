@@ -217,15 +217,20 @@ EOF
 
 # What only the stand-in trelvik.exe says: a file it cannot open, a read that
 # fails, a run that ends without a word.
+# And a trelvik.exe that cmd cannot start the first time (9009): it is asked
+# again, and then reads a bad sector.
 mkdir "$work/faults"
-for name in bad-sector.avi unopenable.avi unknown.avi; do
+for name in bad-sector.avi unopenable.avi unknown.avi start-fails.avi; do
   cp "$data/avi-mjpeg-320x240.avi" "$work/faults/$name"
 done
 WINEPATH="$(windows "$work/stand-in");$(windows "$work/bin")"
+TRELVIK_STUB_MARK=$(windows "$work/stub-started")
+export TRELVIK_STUB_MARK
 convert faults "$work/faults" "$work/faults-out"
 WINEPATH=$(windows "$work/bin")
 [ "$status" -eq 1 ] || error "the stand-in's faults: exit code $status, not 1"
-check_listed "$work/faults.log" 'Not converted:' '"' "$STAND_IN_NOT_CONVERTED"
+check_listed "$work/faults.log" 'Not converted:' '"' "$STAND_IN_NOT_CONVERTED
+start-fails.avi|trelvik could not read the file (system error 5) (trelvik: Runtime error   5 at 00001234)"
 
 # ffmpeg.exe failing after it wrote, or ending with 0 on a file it could not
 # finish: nothing is passed off as done. Then Ctrl-C: the summary, 130, and

@@ -4,11 +4,14 @@
 // (as on a bad sector), and a run that ends without a word (as a crash
 // would). By the input's name it prints what trelvik prints then, byte for
 // byte, and exits as trelvik does; tests/shipped/example-inputs.sh holds the
-// same stand-in for the shell script.
+// same stand-in for the shell script. A name holding "start-fails" first
+// ends with 9009, as cmd does when it cannot start a program, and leaves the
+// file TRELVIK_STUB_MARK so that the next run reads a bad sector.
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv) {
@@ -22,7 +25,18 @@ int main(int argc, char** argv) {
     std::fputs("Error opening file!\r\n", stdout);
     return 0;
   }
-  if (std::strstr(input, "bad-sector") != nullptr) {
+  if (std::strstr(input, "start-fails") != nullptr) {
+    const char* mark = std::getenv("TRELVIK_STUB_MARK");
+    if (mark == nullptr) return 3;
+    if (std::FILE* file = std::fopen(mark, "rb")) {
+      std::fclose(file);
+    } else {
+      if (std::FILE* made = std::fopen(mark, "wb")) std::fclose(made);
+      return 9009;
+    }
+  }
+  if (std::strstr(input, "bad-sector") != nullptr ||
+      std::strstr(input, "start-fails") != nullptr) {
     std::fputs(kBanner, stdout);
     std::printf("Opened file \"%s\"\r\nFile format recognized as: AVI\r\n",
                 input);
