@@ -17,11 +17,13 @@
 namespace trelvik {
 
 // The length in bytes of the character at the front of `rest`, which is never
-// empty. On Windows this follows the ANSI code page, so that the second byte
-// of a double-byte character is never taken for a quote or a blank.
+// empty.
 using CharacterLength = size_t (*)(std::string_view rest);
 
-// Every byte a character of its own.
+// Every byte a character of its own. A line that Windows converted into its
+// ANSI code page cuts the same way by bytes as by its characters: no second
+// byte of a double-byte character and no UTF-8 continuation byte is a quote,
+// a blank or a control character. The tests compare the two.
 size_t SingleByteCharacter(std::string_view rest);
 
 // The words of `line` after the first one, which names the program. Counting

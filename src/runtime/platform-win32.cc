@@ -87,10 +87,6 @@ LONG WINAPI StopOnException(EXCEPTION_POINTERS* exception) {
   return EXCEPTION_CONTINUE_SEARCH;  // the stop does not return
 }
 
-size_t AnsiCharacter(std::string_view rest) {
-  return static_cast<size_t>(CharNextA(rest.data()) - rest.data());
-}
-
 HANDLE AsHandle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 }  // namespace
@@ -102,7 +98,12 @@ void Start(ExceptionStop stop) {
 
 std::vector<std::string> Arguments(int, char**) {
   // The C runtime's own cutting has escape rules the program does not want.
-  return CutCommandLine(GetCommandLineA(), AnsiCharacter);
+  // Byte by byte gives the same words as stepping by characters of the ANSI
+  // code page (CharNextA): no trail byte of a double-byte character and no
+  // UTF-8 continuation byte is a blank, a control character or a quote. So
+  // the program needs no USER32.dll, whose loading costs each run more than
+  // the rest of it (tests/windows/command_line_probe-win32.cc shows it).
+  return CutCommandLine(GetCommandLineA());
 }
 
 OutputKind StandardOutputKind() {

@@ -2,7 +2,7 @@
 # check-imports.sh OBJDUMP EXE ALLOW_LIST PROCESSOR MAX_VERSION
 #
 # trelvik.exe must start on a bare Windows of every version from XP on: it
-# may import only functions that Windows XP's KERNEL32, USER32 and msvcrt
+# may import only functions that Windows XP's KERNEL32 and msvcrt
 # export (ALLOW_LIST, for PROCESSOR x86 or x64), and its header may ask for no
 # newer Windows than MAX_VERSION (5.1 for XP, 5.2 for XP x64), neither as the
 # operating system version nor as the subsystem version.
