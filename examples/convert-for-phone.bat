@@ -221,7 +221,11 @@ set "OLD_CP="
 set "ACP="
 for /f "tokens=2 delims=:." %%C in ('chcp') do set /a OLD_CP=%%C 2>nul
 for /f "tokens=3" %%C in ('reg query "HKLM\SYSTEM\CurrentControlSet\Control\Nls\CodePage" /v ACP 2^>nul') do set "ACP=%%C"
-if defined ACP if not "%OLD_CP%"=="0" chcp %ACP% >nul 2>&1
+rem Left alone where the console's code page cannot be told (Wine without a
+rem console says 0), so that it can always be put back.
+set "CHANGE_CP="
+if defined ACP if defined OLD_CP if not "%OLD_CP%"=="0" set "CHANGE_CP=1"
+if defined CHANGE_CP chcp %ACP% >nul 2>&1
 
 rem Two walks of the same folders: one to count the inputs, one to convert
 rem them, so that each is numbered [i/N] as it starts.
@@ -261,7 +265,7 @@ if exist "%FAILED%" (
 if exist "%STOP_FILE%" set "STATUS=130"
 :finish
 rd /s /q "%WORK%"
-if defined ACP if not "%OLD_CP%"=="0" chcp %OLD_CP% >nul 2>&1
+if defined CHANGE_CP chcp %OLD_CP% >nul 2>&1
 exit /b %STATUS%
 
 :usage
