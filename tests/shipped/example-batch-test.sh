@@ -205,15 +205,7 @@ done
 mkdir "$work/one"
 cp "$data/avi-mjpeg-320x240.avi" "$work/one/"
 answer "$work/one"/*
-while IFS='|' read -r crops reason; do
-  # shellcheck disable=SC2086 # the crop options are separate words
-  convert one $crops "$work/one" "$work/one-out" </dev/null
-  [ "$status" -eq 1 ] || error "$crops: exit code $status, not 1"
-  check_listed "$work/one.log" 'Not converted:' '"' "avi-mjpeg-320x240.avi|$reason"
-  [ ! -e "$work/one-out/avi-mjpeg-320x240.3gp" ] || error "$crops: a file was made"
-done <<EOF
-$EXAMPLE_CROP_REASONS
-EOF
+check_crop_reasons '"'
 
 # What only the stand-in trelvik.exe says: a file it cannot open, a read that
 # fails, a run that ends without a word.

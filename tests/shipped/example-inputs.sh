@@ -48,11 +48,28 @@ twice.mpg|twice.3gp is already the output of twice.avi"
 
 # The reasons that need crops of their own, on avi-mjpeg-320x240.avi alone:
 # CROPS|PATTERN. A height of 0 (4 rows left of 240 scale to 2, which rounds
-# to 0), and crops that take the whole width (200) or the whole picture
-# (207).
+# to 0), crops that take the whole width (200) or the whole picture (207),
+# and crops wider than the picture, which trelvik answers for.
 EXAMPLE_CROP_REASONS='-ct236|the picture is 0 pixels tall at 176 wide (trelvik: Calculated vertical size: 0)
 -cl160 -cr160|the crops take the whole picture (trelvik: Runtime error 200 at ????????)
--cl160 -cr160 -ct120 -cb120|the crops take the whole picture (trelvik: Runtime error 207 at ????????)'
+-cl160 -cr160 -ct120 -cb120|the crops take the whole picture (trelvik: Runtime error 207 at ????????)
+-cl400|the crops are larger than the picture (trelvik: Cropping: Top=0 Bottom=0 Left=400 Right=0)'
+
+# check_crop_reasons QUOTE: each case of EXAMPLE_CROP_REASONS through the
+# test's own convert on $work/one, which holds avi-mjpeg-320x240.avi alone:
+# the exit status 1, the file listed with its reason (the name between
+# QUOTEs), and no file made.
+check_crop_reasons() {
+  while IFS='|' read -r crops reason; do
+    # shellcheck disable=SC2086 # the crop options are separate words
+    convert one $crops "$work/one" "$work/one-out" </dev/null
+    [ "$status" -eq 1 ] || error "$crops: exit status $status, not 1"
+    check_listed "$work/one.log" 'Not converted:' "$1" "avi-mjpeg-320x240.avi|$reason"
+    [ ! -e "$work/one-out/avi-mjpeg-320x240.3gp" ] || error "$crops: a file was made"
+  done <<EOF
+$EXAMPLE_CROP_REASONS
+EOF
+}
 
 # example_conversions DIR: the names of the inputs in DIR that a script
 # converts, one to a line.

@@ -439,17 +439,8 @@ failures() {
     echo "(no tmpfs could be mounted: the full disk is tried with a stand-in only)"
   fi
 
-  # The reasons that need crops of their own (EXAMPLE_CROP_REASONS).
-  while IFS='|' read -r crops reason; do
-    # shellcheck disable=SC2086 # the crop options are separate words
-    convert one $crops "$work/one" "$work/one-out" </dev/null
-    [ "$status" -eq 1 ] || error "$crops: exit status $status, not 1"
-    check_listed "$work/one.log" 'Not converted:' '' "avi-mjpeg-320x240.avi|$reason"
-    [ ! -e "$work/one-out/avi-mjpeg-320x240.3gp" ] || error "$crops: a file was made"
-  done <<EOF
-$EXAMPLE_CROP_REASONS
--cl400|the crops are larger than the picture (trelvik: Cropping: Top=0 Bottom=0 Left=400 Right=0)
-EOF
+  # The reasons that need crops of their own.
+  check_crop_reasons ''
 
   # What only a stand-in can make trelvik say: a file it cannot open, a read
   # that fails, and a run that ends without an answer.

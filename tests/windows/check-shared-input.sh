@@ -20,13 +20,9 @@ WINEPREFIX=$prefix
 WINEDEBUG=-all
 export WINEPREFIX WINEDEBUG
 windows() { printf 'Z:%s' "$1" | tr / '\\'; }
-work=$(mktemp -d) || exit 1
+. "$(dirname "$0")/../support/shell-test.sh"
+# The read-only mount comes off before the folder goes.
 trap 'umount "$work/read-only" 2>/dev/null; rm -rf -- "$work"' EXIT
-errors=0
-error() {
-  echo "FAIL: $*"
-  errors=$((errors + 1))
-}
 runner=$build/input_runner.exe
 trelvik=$(windows "$build/trelvik.exe")
 cp "$sample" "$work/sample.avi"
