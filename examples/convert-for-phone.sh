@@ -395,18 +395,19 @@ EOF
   fi
   filters="crop=iw-$left-$right:ih-$top-$bottom:$left:$top,scale=$scale_width:$scale_height,setsar=1"
   picture="${scale_width}x$scale_height"
+  # The output frame: the picture itself, or 176x144 once padded.
+  output_height=$scale_height
   if [ "$scale_width" -lt 176 ]; then
     # Centred: both sizes are multiples of 4, so every band is even, as the
     # chroma of 4:2:0 video needs.
     filters="$filters,pad=176:144:$(((176 - scale_width) / 2)):0:black"
     picture="176x144, the picture $picture between black bands at its sides"
+    output_height=144
   elif $letterbox && [ "$scale_height" -lt 144 ]; then
     filters="$filters,pad=176:144:0:$(((144 - scale_height) / 2)):black"
     picture="176x144, the picture $picture letterboxed"
+    output_height=144
   fi
-  out_width=176
-  out_height=$scale_height
-  [ "$picture" = "${scale_width}x$scale_height" ] || out_height=144
   record="$RECORD_PREFIX; $filters; $video_options; $audio_options"
 
   output=$out_dir/$output_rel
@@ -454,8 +455,8 @@ EOF
   made=$(ffprobe -v error -select_streams v:0 \
     -show_entries stream=width,height:stream_tags=handler_name \
     -of default=noprint_wrappers=1 "file:$partial" 2>&1)
-  expected="width=$out_width
-height=$out_height
+  expected="width=176
+height=$output_height
 TAG:handler_name=$record"
   if [ "$made" != "$expected" ]; then
     rm -f -- "$partial"
