@@ -479,11 +479,15 @@ folder.avi|a folder, not a file'
   if [ "$(id -u)" -ne 0 ]; then
     convert locked "$work/locked" "$work/locked-out"
   elif command -v setpriv >/dev/null 2>&1; then
-    chmod a+rx "$work" "$work/bin" "$trelvik"
-    chmod -R a+r "$source_dir/examples" 2>/dev/null
+    # As nobody, from a copy in the scratch folder: the source tree may lie
+    # in a folder that only root can reach. The folder is checked before
+    # the tools, so the script stops before it looks for trelvik.
+    cp "$script" "$work/convert-for-phone.sh"
+    chmod a+rx "$work" "$work/convert-for-phone.sh"
     last_log=$work/locked
     setpriv --reuid=65534 --regid=65534 --clear-groups \
-      sh "$script" "$work/locked" /tmp/locked-out >"$last_log.log" 2>"$last_log.err"
+      sh "$work/convert-for-phone.sh" "$work/locked" /tmp/locked-out \
+      >"$last_log.log" 2>"$last_log.err"
     status=$?
     cat "$last_log.log" "$last_log.err" >"$last_log.all"
   else
