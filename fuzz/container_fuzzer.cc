@@ -74,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (frame.width != expected.width || frame.height != expected.height)
     Fail("the frame size disagrees with the model");
   // The scan stops at 16000 and reads three bytes after a code found there.
-  if (file.furthest() > 16003) Fail("read beyond the scan limit");
+  if (file.furthest() > kFurthestRead) Fail("read beyond the scan limit");
   return 0;
 }

@@ -2,10 +2,14 @@
 // size, the crops and the vertical size, in that fixed order.
 #include "driver.h"
 
+#include <array>
+#include <cstdint>
+
 #include "container/frame_size_reader.h"
 #include "container/sniff.h"
 #include "crop_arguments.h"
 #include "runtime/console.h"
+#include "runtime/console_line.h"
 #include "runtime/error_stop.h"
 #include "runtime/input_file.h"
 #include "sizing/vertical_size.h"
@@ -14,8 +18,9 @@ namespace trelvik {
 namespace {
 
 // The input file lives for the whole run: on an early end the process
-// releases it.
-HostFile g_input_file;
+// releases it. It holds all that the readers can reach of a file on a disk.
+std::array<uint8_t, kFurthestRead> g_read_ahead;
+InputFile g_input_file(g_read_ahead);
 
 }  // namespace
 

@@ -11,6 +11,9 @@ namespace trelvik {
 
 // The scan for the MPEG sequence header gives up at this file position.
 constexpr uint32_t kMpegScanLimit = 16000;
+// No read of the readers reaches this position: the scan ends at its limit,
+// and a code found there is followed by the three bytes of the size.
+constexpr uint32_t kFurthestRead = kMpegScanLimit + 3;
 
 // The low 16 bits of dwWidth and dwHeight in the main AVI header (bytes 64,
 // 65, 68 and 69), whatever else the file holds. Leaves the position at 70.

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "runtime/console.h"
+#include "runtime/console_line.h"
 #include "runtime/error_stop.h"
 
 namespace trelvik {

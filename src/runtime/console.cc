@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "runtime/error_numbers.h"
+#include "runtime/io_result.h"
 
 namespace trelvik {
 namespace {

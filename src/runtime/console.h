@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/error_stop.h"
 #include "runtime/platform.h"
 
 namespace trelvik {
@@ -24,14 +23,6 @@ constexpr size_t kConsoleBufferSize = 4096;
 void ConsoleWrite(std::string_view text);
 void ConsoleWrite(uint16_t number);
 void ConsoleLineEnd();
-
-// A console line: the pieces in order, CR LF, then the I/O check.
-template <typename... Pieces>
-void ConsoleLine(const Pieces&... pieces) {
-  (ConsoleWrite(pieces), ...);
-  ConsoleLineEnd();
-  IoCheck();
-}
 
 // Writes out whatever the buffer holds. A failure is not reported: this is
 // only used when the program ends.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "captured_console.h"
+#include "runtime/console_line.h"
 #include "runtime/error_numbers.h"
 
 namespace trelvik {

@@ -7,26 +7,11 @@
 #include "runtime/platform.h"
 
 namespace trelvik {
-namespace {
-
-uint32_t g_io_result = 0;
-
-}  // namespace
-
-uint32_t IoResult() { return g_io_result; }
-
-void SetIoResult(uint32_t error) { g_io_result = error; }
-
-uint32_t TakeIoResult() {
-  const uint32_t result = g_io_result;
-  g_io_result = 0;
-  return result;
-}
 
 void IoCheck() {
-  if (g_io_result == 0) return;
-  RunErrorAt(static_cast<uint8_t>(g_io_result & 0xFF),
-             __builtin_return_address(0));
+  const uint32_t result = IoResult();
+  if (result == 0) return;
+  RunErrorAt(static_cast<uint8_t>(result & 0xFF), __builtin_return_address(0));
 }
 
 void RunError(uint8_t error_number) {

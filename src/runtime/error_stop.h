@@ -1,4 +1,4 @@
-// The I/O result, the I/O check, the run-time error stop and the orderly end.
+// The I/O check, the run-time error stop and the orderly end.
 //
 // Every file operation and every console line sets the I/O result when it
 // fails and is followed by the I/O check; the first non-zero result the check
@@ -12,14 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace trelvik {
+#include "runtime/io_result.h"
 
-// The error number of the last failed file or console operation; 0 while
-// none has failed. A successful operation leaves it alone.
-uint32_t IoResult();
-void SetIoResult(uint32_t error);
-// Returns the I/O result and resets it to 0 (used once, right after the open).
-uint32_t TakeIoResult();
+namespace trelvik {
 
 // Ends the program in the run-time error stop when the I/O result is not 0,
 // with its low 8 bits as error number and the place just behind the call as

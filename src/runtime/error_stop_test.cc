@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "runtime/console.h"
+#include "runtime/console_line.h"
 
 namespace trelvik {
 namespace {

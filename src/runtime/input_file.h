@@ -1,68 +1,140 @@
 // The input file as a file of one-byte records with a current position.
 //
-// The container readers see only InputFile, so they can be run on bytes held
-// in memory as well as on the file the program opened. Every operation sets
-// the I/O result when it fails and leaves it alone when it succeeds; the
-// caller follows each one with the I/O check.
+// The container readers see only InputFile. Every operation sets the I/O
+// result when it fails and leaves it alone when it succeeds; the caller
+// follows each one with the I/O check.
+//
+// Underneath, an InputFile makes its requests of a FileRequests: the host's
+// own (input_file-posix.cc, input_file-win32.cc, one of which the build
+// picks), or one given by a test or a fuzzer. A system call costs more than
+// all the rest of a run put together, and the MPEG scan reads up to 16,003
+// bytes one at a time and asks the position after each. So a disk file is
+// read ahead: at the first read, as much of its start as the window given
+// at construction holds (all that any run can use) comes in with as few read
+// requests as the system allows, and the operations are served from it, with
+// the position kept here. Everything else (a pipe, a device) keeps one
+// request per operation. Either way every operation gives exactly what a
+// reader making one request per operation gives on the same file: the same
+// bytes and position, the end of the file met at the same operation, and a
+// system error met at the same operation with the same number. That is why a
+// read that reaches past what the window holds (the end of the file, or a
+// byte at which the system refused the read-ahead; such an error is not
+// reported there) asks the system itself, at that position.
 #ifndef TRELVIK_RUNTIME_INPUT_FILE_H_
 #define TRELVIK_RUNTIME_INPUT_FILE_H_
 
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <string>
-
-#include "runtime/platform.h"
 
 namespace trelvik {
 
+// The system requests on one open file. Each gives 0 or the system's error
+// number; the host's ask again after an interruption.
+class FileRequests {
+ public:
+  // count bytes at the file's own offset, which it advances; *delivered may
+  // fall short at the end of the file.
+  virtual uint32_t Read(uint8_t* buffer, uint32_t count,
+                        uint32_t* delivered) = 0;
+  // count bytes at offset, whatever the file's own offset.
+  virtual uint32_t ReadAt(uint64_t offset, uint8_t* buffer, uint32_t count,
+                          uint32_t* delivered) = 0;
+  // Moves the file's own offset to offset from the start.
+  virtual uint32_t SeekTo(uint32_t offset) = 0;
+  // The file's own offset.
+  virtual uint32_t Tell(uint32_t* position) = 0;
+  // False when the system refuses the close.
+  virtual bool Close() = 0;
+
+ protected:
+  ~FileRequests() = default;
+};
+
+// What the system tells of a file at the open.
+struct FileKind {
+  // A file on a disk, which takes any position and gives the same bytes
+  // however it is read: it is read ahead.
+  bool disk = false;
+  // Its size, where the system tells it: the read-ahead stops there, saving
+  // the request that would only find the end. It is no more than a hint; the
+  // end of the file is where the system says it is.
+  uint64_t size = kSizeUnknown;
+  static constexpr uint64_t kSizeUnknown = std::numeric_limits<uint64_t>::max();
+};
+
+// The file that the program opens by name: the host's requests on it,
+// defined by the back end that the build picks.
+class HostFile final : public FileRequests {
+ public:
+  // Opens an existing file for reading only, at offset 0, so that others may
+  // go on reading and writing it. Gives 0 or the system's error number.
+  uint32_t Open(const std::string& name, FileKind* kind);
+
+  uint32_t Read(uint8_t* buffer, uint32_t count, uint32_t* delivered) override;
+  uint32_t ReadAt(uint64_t offset, uint8_t* buffer, uint32_t count,
+                  uint32_t* delivered) override;
+  uint32_t SeekTo(uint32_t offset) override;
+  uint32_t Tell(uint32_t* position) override;
+  bool Close() override;
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;  // a HANDLE
+#else
+  int fd_ = -1;
+#endif
+};
+
 class InputFile {
  public:
+  // window: where the start of a disk file is held; its size is how far a
+  // read-ahead goes. Empty for one request per operation on every file.
+  explicit InputFile(std::span<uint8_t> window) : window_(window) {}
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Opens an existing file for reading only, at position 0. On failure the
+  // file stays closed and the I/O result is the system's error number.
+  void Open(const std::string& name);
+  // Opens the file that requests serve, at position 0 (a file held in
+  // memory, a stand-in for the system).
+  void OpenOn(FileRequests& requests, FileKind kind);
+  // On refusal the I/O result is 1; the file counts as closed either way.
+  void Close();
+
   // Makes offset the current position; a position beyond the end is no
   // failure, only a read made there is.
-  virtual void Seek(uint32_t offset) = 0;
+  void Seek(uint32_t offset);
   // One read request for the byte at the current position: a block of one.
   uint8_t ReadByte() {
-    // A byte that the host holds in memory takes no call at all.
-    if (held_ != nullptr && held_->position < held_->size)
-      return held_->data[held_->position++];
+    // A byte held in the window takes no call at all.
+    if (position_ < held_) return window_[static_cast<size_t>(position_++)];
     uint8_t byte = 0;
     ReadBlock(&byte, 1);
     return byte;
   }
   // One read request for count bytes, not repeated when it falls short.
-  virtual void ReadBlock(uint8_t* buffer, uint32_t count) = 0;
+  void ReadBlock(uint8_t* buffer, uint32_t count);
   uint32_t Position() {
-    if (held_ != nullptr) return static_cast<uint32_t>(held_->position);
+    if (kind_.disk) return static_cast<uint32_t>(position_);
     return QueryPosition();
   }
 
- protected:
-  ~InputFile() = default;
-
-  virtual uint32_t QueryPosition() = 0;
-
-  // What the host holds of the file in memory, with the position, which
-  // ReadByte and Position then serve themselves; nullptr when it holds
-  // nothing.
-  platform::HeldBytes* held_ = nullptr;
-};
-
-// The file that the program opens by name.
-class HostFile final : public InputFile {
- public:
-  // Opens an existing file for reading only, at position 0. On failure the
-  // file stays closed and the I/O result is the system's error number.
-  void Open(const std::string& name);
-  // On refusal the I/O result is 1; the file counts as closed either way.
-  void Close();
-
-  void Seek(uint32_t offset) override;
-  void ReadBlock(uint8_t* buffer, uint32_t count) override;
-
  private:
-  uint32_t QueryPosition() override;
+  bool IsOpen();
+  uint32_t QueryPosition();
+  void ReadAhead();
 
-  bool open_ = false;
-  platform::FileHandle handle_ = 0;
+  const std::span<uint8_t> window_;
+  HostFile host_;
+  FileRequests* requests_ = nullptr;  // nullptr while closed
+  FileKind kind_;
+  bool read_ahead_ = false;
+  // For a disk file: the position, and how much of the window holds the file.
+  uint64_t position_ = 0;
+  uint32_t held_ = 0;
 };
 
 }  // namespace trelvik

@@ -87,8 +87,6 @@ LONG WINAPI StopOnException(EXCEPTION_POINTERS* exception) {
   return EXCEPTION_CONTINUE_SEARCH;  // the stop does not return
 }
 
-HANDLE AsHandle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
-
 }  // namespace
 
 void Start(ExceptionStop stop) {
@@ -132,46 +130,6 @@ WriteOutcome WriteStandardOutput(const char* data, size_t size) {
   if (stored == 0) return {.error = ERROR_WRITE_FAULT};
   return {.stored = stored};
 }
-
-uint32_t FileOpen(const std::string& name, FileHandle* handle) {
-  const HANDLE file = CreateFileA(
-      name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError();
-  *handle = reinterpret_cast<FileHandle>(file);
-  return 0;
-}
-
-uint32_t FileSeek(FileHandle handle, uint32_t offset) {
-  // Without a high part the move is a signed 32-bit distance, and every
-  // failure returns INVALID_SET_FILE_POINTER.
-  if (SetFilePointer(AsHandle(handle), static_cast<LONG>(offset), nullptr,
-                     FILE_BEGIN) == INVALID_SET_FILE_POINTER)
-    return GetLastError();
-  return 0;
-}
-
-uint32_t FileRead(FileHandle handle, uint8_t* buffer, uint32_t count,
-                  uint32_t* delivered) {
-  DWORD got = 0;
-  if (!ReadFile(AsHandle(handle), buffer, count, &got, nullptr))
-    return GetLastError();
-  *delivered = got;
-  return 0;
-}
-
-uint32_t FilePosition(FileHandle handle, uint32_t* position) {
-  const DWORD at = SetFilePointer(AsHandle(handle), 0, nullptr, FILE_CURRENT);
-  if (at == INVALID_SET_FILE_POINTER) return GetLastError();
-  *position = at;
-  return 0;
-}
-
-bool FileClose(FileHandle handle) { return CloseHandle(AsHandle(handle)); }
-
-// Nothing is held: every read is a ReadFile, every seek and position query a
-// SetFilePointer.
-HeldBytes* FileHeldBytes(FileHandle) { return nullptr; }
 
 uint32_t CodeOffset(const void* address) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) -

@@ -1,14 +1,16 @@
 // The operating-system services that trelvik rests on, and nothing more.
 //
 // Each host has one implementation of this header (platform-posix.cc,
-// platform-win32.cc), picked by the build. Everything above src/runtime/
-// reaches the system only through the runtime layer, which in turn reaches it
-// only through these functions. Failures come back as the system's own error
-// number (0 meaning success), which is what the I/O result stores.
+// platform-win32.cc), picked by the build, as it has one of the input file's
+// requests (input_file-posix.cc, input_file-win32.cc). Everything above
+// src/runtime/ reaches the system only through the runtime layer, which in
+// turn reaches it only through these back ends. Failures come back as the
+// system's own error number (0 meaning success), which is what the I/O result
+// stores.
 //
 // The dependencies go one way: a back end calls the system, the helpers made
-// for it (posix_file.h, command_line.h) and the table of error numbers, never
-// the runtime layer above it. What it must hand upwards, it gets as a seam.
+// for it (command_line.h) and the table of error numbers, never the runtime
+// layer above it. What it must hand upwards, it gets as a seam.
 #ifndef TRELVIK_RUNTIME_PLATFORM_H_
 #define TRELVIK_RUNTIME_PLATFORM_H_
 
@@ -45,33 +47,6 @@ struct WriteOutcome {
   bool interrupted = false;
 };
 WriteOutcome WriteStandardOutput(const char* data, size_t size);
-
-// The input file: opened for reading only, existing files only, others may
-// go on reading and writing it. Positions are byte offsets from the start.
-using FileHandle = intptr_t;
-uint32_t FileOpen(const std::string& name, FileHandle* handle);
-uint32_t FileSeek(FileHandle handle, uint32_t offset);
-// One read request; *delivered may be less than count at the end of the file.
-uint32_t FileRead(FileHandle handle, uint8_t* buffer, uint32_t count,
-                  uint32_t* delivered);
-uint32_t FilePosition(FileHandle handle, uint32_t* position);
-// False when the system refuses the close.
-bool FileClose(FileHandle handle);
-
-// Bytes of an open file that the back end holds in memory (bytes 0 to
-// size - 1 of the file, at data), and the file's position, which the back
-// end keeps here. So the position can be read, and while it lies below size a
-// byte can be read (moving the position on by one), without a call into the
-// back end, giving exactly what FilePosition and FileRead would. The POSIX
-// back end holds the start of a regular file this way (size is 0 until the
-// first read); for a file of which a back end holds nothing it gives nullptr,
-// as the Win32 one always does.
-struct HeldBytes {
-  const uint8_t* data = nullptr;
-  uint32_t size = 0;
-  uint64_t position = 0;
-};
-HeldBytes* FileHeldBytes(FileHandle handle);
 
 // A code address as an offset into the executable image: the same from run to
 // run of one binary, whatever address-space randomisation does.

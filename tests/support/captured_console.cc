@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/error_stop.h"
+#include "runtime/io_result.h"
 
 namespace trelvik::testing {
 

@@ -2,28 +2,46 @@
 
 #include <algorithm>
 
-#include "runtime/error_numbers.h"
-#include "runtime/error_stop.h"
-
 namespace trelvik::testing {
 
-void MemoryFile::ReadBlock(uint8_t* buffer, uint32_t count) {
-  reads_.push_back({position_, count});
-  uint32_t delivered = 0;
-  while (delivered < count && position_ < bytes_.size())
-    buffer[delivered++] = static_cast<uint8_t>(bytes_[position_++]);
-  if (delivered < count && past_the_end_ == PastTheEnd::kZeros) {
-    std::fill(buffer + delivered, buffer + count, uint8_t{0});
-    position_ += count - delivered;
-    delivered = count;
-  }
-  furthest_ = std::max(furthest_, position_);
-  if (delivered < count) SetIoResult(error::kShortRead);
+MemoryFile::MemoryFile(std::string bytes, PastTheEnd past_the_end)
+    : InputFile({}) {
+  memory_.bytes = std::move(bytes);
+  memory_.past_the_end = past_the_end;
+  OpenOn(memory_, FileKind{});
 }
 
-uint32_t MemoryFile::QueryPosition() {
-  if (position_error_ != 0) SetIoResult(position_error_);
-  return position_;
+uint32_t MemoryFile::Requests::Read(uint8_t* buffer, uint32_t count,
+                                    uint32_t* delivered) {
+  reads.push_back({position, count});
+  uint32_t got = 0;
+  while (got < count && position < bytes.size())
+    buffer[got++] = static_cast<uint8_t>(bytes[position++]);
+  if (got < count && past_the_end == PastTheEnd::kZeros) {
+    std::fill(buffer + got, buffer + count, uint8_t{0});
+    position += count - got;
+    got = count;
+  }
+  furthest = std::max(furthest, position);
+  *delivered = got;
+  return 0;
+}
+
+// A file of one request per operation never asks for a read at an offset.
+uint32_t MemoryFile::Requests::ReadAt(uint64_t, uint8_t*, uint32_t,
+                                      uint32_t* delivered) {
+  *delivered = 0;
+  return 0;
+}
+
+uint32_t MemoryFile::Requests::SeekTo(uint32_t offset) {
+  position = offset;
+  return 0;
+}
+
+uint32_t MemoryFile::Requests::Tell(uint32_t* at) {
+  *at = position;
+  return position_error;
 }
 
 }  // namespace trelvik::testing

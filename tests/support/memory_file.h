@@ -1,5 +1,6 @@
 // The input file held in memory, for the unit tests and the fuzzers: the
-// container readers run on a byte string, and every read request is kept.
+// container readers run on a byte string with one request per operation, and
+// every read request is kept.
 #ifndef TRELVIK_TESTS_SUPPORT_MEMORY_FILE_H_
 #define TRELVIK_TESTS_SUPPORT_MEMORY_FILE_H_
 
@@ -25,29 +26,35 @@ class MemoryFile final : public InputFile {
   };
 
   explicit MemoryFile(std::string bytes,
-                      PastTheEnd past_the_end = PastTheEnd::kShortRead)
-      : bytes_(std::move(bytes)), past_the_end_(past_the_end) {}
-
-  void Seek(uint32_t offset) override { position_ = offset; }
-  void ReadBlock(uint8_t* buffer, uint32_t count) override;
+                      PastTheEnd past_the_end = PastTheEnd::kShortRead);
 
   // Every position query from now on fails with error, as a device's might.
-  void FailPositionQueries(uint32_t error) { position_error_ = error; }
+  void FailPositionQueries(uint32_t error) { memory_.position_error = error; }
 
   // Every read request, in order.
-  const std::vector<Read>& reads() const { return reads_; }
+  const std::vector<Read>& reads() const { return memory_.reads; }
   // One past the last byte that any read reached.
-  uint32_t furthest() const { return furthest_; }
+  uint32_t furthest() const { return memory_.furthest; }
 
  private:
-  uint32_t QueryPosition() override;
+  struct Requests final : FileRequests {
+    uint32_t Read(uint8_t* buffer, uint32_t count,
+                  uint32_t* delivered) override;
+    uint32_t ReadAt(uint64_t offset, uint8_t* buffer, uint32_t count,
+                    uint32_t* delivered) override;
+    uint32_t SeekTo(uint32_t offset) override;
+    uint32_t Tell(uint32_t* position) override;
+    bool Close() override { return true; }
 
-  std::string bytes_;
-  PastTheEnd past_the_end_;
-  uint32_t position_ = 0;
-  uint32_t furthest_ = 0;
-  uint32_t position_error_ = 0;
-  std::vector<Read> reads_;
+    std::string bytes;
+    PastTheEnd past_the_end = PastTheEnd::kShortRead;
+    uint32_t position = 0;
+    uint32_t furthest = 0;
+    uint32_t position_error = 0;
+    std::vector<MemoryFile::Read> reads;
+  };
+
+  Requests memory_;
 };
 
 }  // namespace trelvik::testing
