@@ -43,16 +43,16 @@ rem after Y the next run removes the partial file).
 rem
 rem A file is converted only when trelvik recognised it as AVI or MPEG,
 rem completed its run, received the file's exact name (a name with characters
-rem outside this Windows's code page does not reach it so on Windows before
-rem 10) and read the frame size that ffprobe finds in the video stream;
-rem trelvik's height is for square pixels, so the picture is scaled by the
-rem pixel shape that ffprobe reports, and a picture narrower than 176:144 is
-rem fitted into 176x144 between black bands at its sides. A file that cannot
-rem be converted does not stop the others: all of them are listed at the
-rem end, each with the reason and the line of trelvik's that gave it. Exit
-rem code: 0 when every file was converted or up to date, 1 when some were
-rem not, 2 when the arguments, the tools or the input folder are wrong, 130
-rem after an interrupt.
+rem outside this Windows's code page does not reach it so on Windows before 10
+rem version 1903) and read the frame size that ffprobe finds in the video
+rem stream; trelvik's height is for square pixels, so the picture is scaled by
+rem the pixel shape that ffprobe reports, and a picture narrower than 176:144
+rem is fitted into 176x144 between black bands at its sides. A file that
+rem cannot be converted does not stop the others: all of them are listed at
+rem the end, each with the reason and the line of trelvik's that gave it. Exit
+rem code: 0 when every file was converted or up to date, 1 when some were not,
+rem 2 when the arguments, the tools or the input folder are wrong, 130 after
+rem an interrupt.
 rem
 rem No name is ever parsed as commands: names are held in variables and
 rem expanded only between double quotes (which no Windows name can hold),
@@ -214,13 +214,20 @@ if defined AMR (
 )
 :sound_chosen
 
-rem trelvik prints the name it was given in this Windows's code page (ANSI);
-rem its lines are read in the console's, which must be the same for the
-rem name to compare equal. Put back at the end.
+rem trelvik prints the name it was given in its ANSI code page: UTF-8 from
+rem Windows 10 version 1903 (build 18362) on, where its manifest asks for
+rem it, this Windows's own before. Its lines are read in the console's code
+rem page, which must be the same for the name to compare equal. Put back at
+rem the end.
 set "OLD_CP="
 set "ACP="
 for /f "tokens=2 delims=:." %%C in ('chcp') do set /a OLD_CP=%%C 2>nul
 for /f "tokens=3" %%C in ('reg query "HKLM\SYSTEM\CurrentControlSet\Control\Nls\CodePage" /v ACP 2^>nul') do set "ACP=%%C"
+rem ver says "Microsoft Windows [Version 10.0.19045.3803]", the word Version
+rem in the language of this Windows.
+set "WINDOWS_BUILD=0"
+for /f "tokens=4-6 delims=[]. " %%A in ('ver') do if "%%A.%%B"=="10.0" set /a WINDOWS_BUILD=%%C 2>nul
+if %WINDOWS_BUILD% GEQ 18362 set "ACP=65001"
 rem Left alone where the console's code page cannot be told (Wine without a
 rem console says 0), so that it can always be put back.
 set "CHANGE_CP="

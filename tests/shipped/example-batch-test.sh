@@ -244,8 +244,11 @@ made=$(ls -A "$work/ffmpeg-faults-out" | tr '\n' ' ')
 
 # Names that cmd takes for commands, from inside the input folder, whose
 # look-alikes of the tools must not run, under another name of the batch
-# file's own. ā is outside code page 1252: trelvik would get a.avi, which
-# holds no video; the fullwidth quotes would reach it as quotes. (No %: Wine's
+# file's own. ā is outside code page 1252: on a Windows before 10 version
+# 1903 trelvik would get a.avi, which holds no video; under Wine trelvik gets
+# ā.avi in UTF-8, but cmd reads its lines in code page 1252 and cannot be
+# switched, so the name differs all the same. The fullwidth quotes would
+# reach it as quotes. (No %: Wine's
 # cmd, unlike Windows's, expands % again in the value of a FOR variable.)
 mkdir "$work/names" "$work/saved as"
 for name in 'x&mkdir PWNED&rem .avi' 'x&mkdir PWNED&rem .mpg' 'y)&mkdir PWNED2&rem (.avi' \
