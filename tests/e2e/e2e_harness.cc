@@ -44,6 +44,11 @@ std::string SamplePath() {
 std::string TestDataPath() {
   return FromEnvironment("TRELVIK_E2E_DATA", TRELVIK_TEST_DATA);
 }
+#if defined(TRELVIK_UNDER_WINE)
+std::string HelperPath(std::string_view name) {
+  return std::filesystem::path(ProgramPath()).replace_filename(name).string();
+}
+#endif
 
 std::string Opened(std::string_view name) {
   return L("Opened file \"" + std::string(name) + "\"");
@@ -189,9 +194,12 @@ Outcome RunCommand(const std::string& dir,
     dup2(in, STDIN_FILENO);
     RedirectStandardOutput(output, pipe_fds[1], out_file.c_str());
 #if defined(TRELVIK_UNDER_WINE)
-    // One prefix, made once per test run; quiet, and without the dialogs
-    // that Mono and Gecko would bring.
-    setenv("WINEPREFIX", TRELVIK_WINE_PREFIX, 1);
+    // One prefix, made once per test run (or the unprivileged user's own);
+    // quiet, and without the dialogs that Mono and Gecko would bring.
+    setenv(
+        "WINEPREFIX",
+        FromEnvironment("TRELVIK_E2E_WINEPREFIX", TRELVIK_WINE_PREFIX).c_str(),
+        1);
     setenv("WINEDEBUG", "-all", 1);
     setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
 #endif
@@ -270,9 +278,9 @@ std::string WindowsPath(std::string path) {
 
 // trelvik.exe started by the runner with exactly the case's command line.
 std::vector<std::string> Command(const Case& c) {
-  std::vector<std::string> command = {TRELVIK_WINE, TRELVIK_RUNNER,
-                                      Hex(WindowsPath(ProgramPath())),
-                                      Hex(CommandLine(c))};
+  std::vector<std::string> command = {
+      TRELVIK_WINE, HelperPath("command_line_runner.exe"),
+      Hex(WindowsPath(ProgramPath())), Hex(CommandLine(c))};
   if (c.output == Output::kClosed) command.push_back("no-stdout");
   return command;
 }

@@ -74,6 +74,10 @@ struct Case {
 std::string ProgramPath();
 std::string SamplePath();
 std::string TestDataPath();
+#if defined(TRELVIK_UNDER_WINE)
+// A helper program built with trelvik.exe, which sits beside it.
+std::string HelperPath(std::string_view name);
+#endif
 
 // The program's lines, as the expected output is written.
 inline std::string L(std::string_view text) {

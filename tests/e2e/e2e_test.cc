@@ -431,10 +431,11 @@ class ProcessorException : public ::testing::TestWithParam<Exception> {};
 TEST_P(ProcessorException, EndsInTheStopWithItsNumberAtItsAddress) {
   const Exception& exception = GetParam();
   Sandbox sandbox;
-  const Outcome run = RunCommand(
-      sandbox.dir(),
-      {TRELVIK_WINE, TRELVIK_EXCEPTION_PROBE, exception.kind, "address"},
-      Output::kPipe);
+  const Outcome run =
+      RunCommand(sandbox.dir(),
+                 {TRELVIK_WINE, HelperPath("exception_probe.exe"),
+                  exception.kind, "address"},
+                 Output::kPipe);
   EXPECT_EQ(run.exit_code, exception.number);
   ASSERT_TRUE(MatchesOutput(Report(exception.number), run.out))
       << Visible(run.out);
