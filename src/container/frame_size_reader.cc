@@ -15,7 +15,9 @@ constexpr uint32_t kAviHeightAt = 68;
 // ISO/IEC 11172-2 and ISO/IEC 13818-2 sequence_header_code, 00 00 01 B3.
 constexpr uint32_t kSequenceHeaderCode = 0x000001B3;
 
-uint8_t CheckedReadByte(InputFile& file) {
+// Inline everywhere, so that each place that reads a byte has its own check,
+// and so its own error address.
+[[gnu::always_inline]] inline uint8_t CheckedReadByte(InputFile& file) {
   const uint8_t byte = file.ReadByte();
   IoCheck();
   return byte;

@@ -8,10 +8,9 @@
 
 namespace trelvik {
 
-void IoCheck() {
-  const uint32_t result = IoResult();
-  if (result == 0) return;
-  RunErrorAt(static_cast<uint8_t>(result & 0xFF), __builtin_return_address(0));
+void IoCheckFailed() {
+  RunErrorAt(static_cast<uint8_t>(IoResult() & 0xFF),
+             __builtin_return_address(0));
 }
 
 void RunError(uint8_t error_number) {

@@ -16,10 +16,20 @@
 
 namespace trelvik {
 
+// The stop of a failed I/O check. It never returns, but is not declared so:
+// a compiler may merge the calls of a function that does not return into
+// one, and the places would share one error address.
+[[gnu::noinline, gnu::cold]] void IoCheckFailed();
+
 // Ends the program in the run-time error stop when the I/O result is not 0,
 // with its low 8 bits as error number and the place just behind the call as
-// error address.
-[[gnu::noinline]] void IoCheck();
+// error address. Inline, as the MPEG scan checks twice per byte: only a
+// failure makes a call, one of its own at every place, whose return address
+// is the error address.
+[[gnu::always_inline]] inline void IoCheck() {
+  if (IoResult() != 0) [[unlikely]]
+    IoCheckFailed();
+}
 
 // The run-time error stop at the place just behind the call.
 [[noreturn, gnu::noinline]] void RunError(uint8_t error_number);

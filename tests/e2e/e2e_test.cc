@@ -400,6 +400,44 @@ TEST(EndToEndStop, PrintsTheSameAddressOnEveryRun) {
   EXPECT_EQ(first.out, second.out);
 }
 
+// The error address tells where a run stopped: a file that ends at each of
+// the places that read it stops each at an address of its own.
+TEST(EndToEndStop, GivesEachReadingPlaceItsOwnAddress) {
+  const std::string avi = AviFile(320, 240);
+  const std::string mpg = MpegStream(352, 288, 100);  // code at 100 to 103
+  const struct {
+    const char* place;
+    std::string bytes;
+  } places[] = {
+      {"the sniff's block", avi.substr(0, 10)},
+      {"the low byte of the AVI width", avi.substr(0, 64)},
+      {"its high byte", avi.substr(0, 65)},
+      {"the MPEG scan", mpg.substr(0, 50)},
+      {"the first size byte after the code", mpg.substr(0, 104)},
+      {"the second", mpg.substr(0, 105)},
+      {"the third", mpg.substr(0, 106)},
+  };
+  std::vector<std::string> addresses;
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.place);
+    const Outcome run = RunCase({.shows = p.place,
+                                 .name = "place",
+                                 .files = {{"in", p.bytes}},
+                                 .args = {"in"},
+                                 .out = "",
+                                 .exit_code = 100});
+    ASSERT_EQ(run.exit_code, 100) << Visible(run.out);
+    const std::string report = Report(100);
+    ASSERT_GE(run.out.size(), report.size());
+    const std::string last = run.out.substr(run.out.size() - report.size());
+    ASSERT_TRUE(MatchesOutput(report, last)) << Visible(run.out);
+    addresses.push_back(last.substr(21, 8));
+    for (size_t i = 0; i + 1 < addresses.size(); ++i)
+      EXPECT_NE(addresses[i], addresses.back())
+          << "the same address as " << places[i].place;
+  }
+}
+
 #if defined(TRELVIK_UNDER_WINE)
 // As a user on Linux starts it: wine trelvik.exe, with Wine's own quoting.
 TEST(EndToEndUnderWine, StartedByWineItselfPrintsTheTypicalRun) {
