@@ -48,7 +48,15 @@ g++ -O2 -static -o build/bench/noop bench/noop.cc
 
 # The Windows programs, each with its floor and a Wine prefix of its own,
 # whose server stays up for the whole run (as it does on a desktop where
-# Wine is in use), so that no run pays for starting it.
+# Wine is in use), so that no run pays for starting it. The servers stop
+# however the script ends.
+trap 'for prefix in "${servers[@]}"; do
+  WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null; done' EXIT
+# Wine's server is still tearing down a process for some milliseconds after
+# it ends, and a run started at once waits for it: up to three times as long,
+# at random. A conversion script runs ffmpeg between two trelvik runs, so
+# each Wine run starts after a pause (not timed).
+pause="sleep 0.05"
 for host in "x64 x86_64 wine64 win64" "x86 i686 wine win32"; do
   read -r name processor wine arch <<<"$host"
   dir=build/bench/windows-$name
@@ -60,21 +68,14 @@ for host in "x64 x86_64 wine64 win64" "x86 i686 wine win32"; do
     sh tests/windows/wine-prefix.sh "/usr/lib/wine/$wine" "$prefix" "$arch"
   # (It may be up already: that is as good.)
   WINEPREFIX=$prefix /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1 || true
-  run="env WINEPREFIX=$prefix WINEDEBUG=-all /usr/lib/wine/$wine"
-  # Wine's server is still tearing down a process for some milliseconds
-  # after it ends, and a run started at once waits for it: up to three times
-  # as long, at random. A conversion script runs ffmpeg between two trelvik
-  # runs, so each Wine run starts after a pause (not timed).
-  round+=(
-    "$name floor" "$run $dir/noop.exe" "sleep 0.05"
-    "$name trelvik avi" "$run $dir/trelvik.exe $avi -ct8 -cb8" "sleep 0.05"
-    "$name trelvik mpg" "$run $dir/trelvik.exe $mpg" "sleep 0.05"
-    "$name trelvik worst" "$run $dir/trelvik.exe $worst" "sleep 0.05")
   servers+=("$prefix")
+  run="env WINEPREFIX=$prefix WINEDEBUG=-all /usr/lib/wine/$wine"
+  round+=(
+    "$name floor" "$run $dir/noop.exe" "$pause"
+    "$name trelvik avi" "$run $dir/trelvik.exe $avi -ct8 -cb8" "$pause"
+    "$name trelvik mpg" "$run $dir/trelvik.exe $mpg" "$pause"
+    "$name trelvik worst" "$run $dir/trelvik.exe $worst" "$pause")
 done
-trap 'for prefix in "${servers[@]}"; do
-  WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null; done' EXIT
-
 
 # "NAME #R": round R of NAME. hyperfine pairs the Nth --prepare with the Nth
 # command.
