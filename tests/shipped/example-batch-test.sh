@@ -248,8 +248,8 @@ made=$(ls -A "$work/ffmpeg-faults-out" | tr '\n' ' ')
 # 1903 trelvik would get a.avi, which holds no video; under Wine trelvik gets
 # ā.avi in UTF-8, but cmd reads its lines in code page 1252 and cannot be
 # switched, so the name differs all the same. The fullwidth quotes would
-# reach it as quotes. (No %: Wine's
-# cmd, unlike Windows's, expands % again in the value of a FOR variable.)
+# reach it as quotes. (No %: Wine's cmd, unlike Windows's, expands % again in
+# the value of a FOR variable.)
 mkdir "$work/names" "$work/saved as"
 for name in 'x&mkdir PWNED&rem .avi' 'x&mkdir PWNED&rem .mpg' 'y)&mkdir PWNED2&rem (.avi' \
   '100 (^_^) it'"'"'s; a=b, c.avi' 'ā.avi' 'a.avi＂ -cl300 ＂.vob'; do
