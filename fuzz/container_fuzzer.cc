@@ -21,7 +21,7 @@
 namespace trelvik {
 namespace {
 
-using testing::MemoryFile;
+using tests::MemoryFile;
 
 void Fail(const char* what) {
   std::fprintf(stderr, "container_fuzzer: %s\n", what);
@@ -47,7 +47,7 @@ struct Model {
   }
   // The three bytes after the sequence header code that the scan finds.
   FrameSize Mpeg() const {
-    const size_t code = testing::SequenceHeaderFound(bytes);
+    const size_t code = tests::SequenceHeaderFound(bytes);
     if (code == std::string::npos) return {};
     return {static_cast<uint16_t>(At(code + 4) << 4 | At(code + 5) >> 4),
             static_cast<uint16_t>((At(code + 5) & 0x0F) << 8 | At(code + 6))};
@@ -61,7 +61,7 @@ struct Model {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace trelvik;
-  testing::CapturedConsole console;
+  tests::CapturedConsole console;
   MemoryFile file(std::string(reinterpret_cast<const char*>(data), size),
                   MemoryFile::PastTheEnd::kZeros);
   const Model model(data, size);

@@ -75,7 +75,7 @@ TEST(ParseCropValue, AcceptsOnlyWholeNumbersInItsSyntax) {
   }
 }
 
-std::string Show(const CropValues& crops) {
+std::string CropsText(const CropValues& crops) {
   return std::to_string(crops.top) + "," + std::to_string(crops.bottom) + "," +
          std::to_string(crops.left) + "," + std::to_string(crops.right);
 }
@@ -109,15 +109,15 @@ TEST(ParseCropArguments, ScansEveryArgumentAfterTheFileName) {
   for (const auto& c : cases) {
     std::vector<std::string> words = {"video.avi"};
     words.insert(words.end(), c.after_file.begin(), c.after_file.end());
-    EXPECT_EQ(Show(ParseCropArguments(ArgumentList(words))), c.crops)
+    EXPECT_EQ(CropsText(ParseCropArguments(ArgumentList(words))), c.crops)
         << "arguments after the file: "
         << ::testing::PrintToString(c.after_file);
   }
 }
 
 TEST(ParseCropArguments, NeverScansTheFileName) {
-  EXPECT_EQ(Show(ParseCropArguments(ArgumentList({"-ct8"}))), "0,0,0,0");
-  EXPECT_EQ(Show(ParseCropArguments(ArgumentList({"-ct8", "-cb8"}))),
+  EXPECT_EQ(CropsText(ParseCropArguments(ArgumentList({"-ct8"}))), "0,0,0,0");
+  EXPECT_EQ(CropsText(ParseCropArguments(ArgumentList({"-ct8", "-cb8"}))),
             "0,8,0,0");
 }
 

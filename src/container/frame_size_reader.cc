@@ -32,15 +32,9 @@ uint16_t ReadLowWordAt(InputFile& file, uint32_t offset) {
   return static_cast<uint16_t>(low | high << 8);
 }
 
-}  // namespace
-
-FrameSize ReadAviFrameSize(InputFile& file) {
-  FrameSize size;
-  size.width = ReadLowWordAt(file, kAviWidthAt);
-  size.height = ReadLowWordAt(file, kAviHeightAt);
-  return size;
-}
-
+// Scans for the first sequence header code 00 00 01 B3 that ends before
+// kMpegScanLimit. True when found, with the position just after the code;
+// false with the position at kMpegScanLimit.
 bool FindMpegSequenceHeader(InputFile& file) {
   file.Seek(0);
   IoCheck();
@@ -56,6 +50,15 @@ bool FindMpegSequenceHeader(InputFile& file) {
     IoCheck();
     if (position >= kMpegScanLimit) return false;
   }
+}
+
+}  // namespace
+
+FrameSize ReadAviFrameSize(InputFile& file) {
+  FrameSize size;
+  size.width = ReadLowWordAt(file, kAviWidthAt);
+  size.height = ReadLowWordAt(file, kAviHeightAt);
+  return size;
 }
 
 FrameSize ReadMpegFrameSize(InputFile& file) {

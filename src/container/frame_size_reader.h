@@ -19,15 +19,10 @@ constexpr uint32_t kFurthestRead = kMpegScanLimit + 3;
 // 65, 68 and 69), whatever else the file holds. Leaves the position at 70.
 FrameSize ReadAviFrameSize(InputFile& file);
 
-// Scans the raw bytes from the start, one byte per read, for the first
-// sequence header code 00 00 01 B3 that ends before kMpegScanLimit. True when
-// found, with the position just after the code; false with the position at
-// kMpegScanLimit.
-bool FindMpegSequenceHeader(InputFile& file);
-
 // horizontal_size_value and vertical_size_value of the first sequence header
-// (the 12-bit fields alone, no sequence extension). 0 by 0 when the scan
-// found no sequence header.
+// that ends before kMpegScanLimit, found by reading the raw bytes from the
+// start one at a time (the 12-bit fields alone, no sequence extension). 0 by 0
+// when the scan found no sequence header.
 FrameSize ReadMpegFrameSize(InputFile& file);
 
 }  // namespace trelvik

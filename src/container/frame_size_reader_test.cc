@@ -9,12 +9,12 @@
 namespace trelvik {
 namespace {
 
-using testing::Bytes;
-using testing::MemoryFile;
-using testing::Put;
-using testing::ZeroStream;
+using tests::Bytes;
+using tests::MemoryFile;
+using tests::Put;
+using tests::ZeroStream;
 
-std::string Show(FrameSize size) {
+std::string SizeText(FrameSize size) {
   return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
@@ -30,7 +30,7 @@ TEST(ReadAviFrameSize, TakesTheLow16BitsOfDwWidthAndDwHeight) {
   };
   for (const auto& c : cases) {
     MemoryFile file(Put(std::string(80, 'J'), 64, c.bytes_64_to_71));
-    EXPECT_EQ(Show(ReadAviFrameSize(file)), c.size);
+    EXPECT_EQ(SizeText(ReadAviFrameSize(file)), c.size);
     // Byte by byte, and nothing but bytes 64, 65, 68 and 69.
     EXPECT_EQ(file.reads(), (std::vector<MemoryFile::Read>{
                                 {64, 1}, {65, 1}, {68, 1}, {69, 1}}));
@@ -39,15 +39,15 @@ TEST(ReadAviFrameSize, TakesTheLow16BitsOfDwWidthAndDwHeight) {
 }
 
 TEST(ReadAviFrameSize, FileEndingBeforeByte70StopsWith100) {
-  testing::CapturedConsole console;
+  tests::CapturedConsole console;
   for (size_t size : {0u, 64u, 65u, 68u, 69u}) {
-    MemoryFile file(testing::AviFile(320, 240).substr(0, size));
+    MemoryFile file(tests::AviFile(320, 240).substr(0, size));
     EXPECT_EXIT(ReadAviFrameSize(file), ::testing::ExitedWithCode(100), "")
         << size << " bytes";
   }
 }
 
-const std::string kCode = testing::SequenceHeaderCode();
+const std::string kCode = tests::SequenceHeaderCode();
 
 TEST(ReadMpegFrameSize, ReadsTheFirstSequenceHeaderEndingBefore16000) {
   const struct {
@@ -89,7 +89,7 @@ TEST(ReadMpegFrameSize, ReadsTheFirstSequenceHeaderEndingBefore16000) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFile file(c.bytes);
-    EXPECT_EQ(Show(ReadMpegFrameSize(file)), c.size);
+    EXPECT_EQ(SizeText(ReadMpegFrameSize(file)), c.size);
     EXPECT_EQ(file.Position(), c.position_after);
     // Every byte is a request of its own, from the start onwards.
     uint32_t expected_at = 0;
@@ -100,7 +100,7 @@ TEST(ReadMpegFrameSize, ReadsTheFirstSequenceHeaderEndingBefore16000) {
 }
 
 TEST(ReadMpegFrameSize, FileEndingBeforeTheSizeStopsWith100) {
-  testing::CapturedConsole console;
+  tests::CapturedConsole console;
   const std::string cases[] = {
       ZeroStream(15999, 0, ""),  // no code, short
       ZeroStream(4, 0, ""),      // pack start code only
@@ -118,7 +118,7 @@ TEST(ReadMpegFrameSize, FileEndingBeforeTheSizeStopsWith100) {
 // The scan asks the position after every byte; on a device that query is a
 // request of its own, which can fail.
 TEST(ReadMpegFrameSize, PositionQueryThatFailsStopsWithItsError) {
-  testing::CapturedConsole console;
+  tests::CapturedConsole console;
   MemoryFile file(ZeroStream(200, 100, kCode + Bytes({0x16, 0x00, 0xF0})));
   file.FailPositionQueries(29);  // ESPIPE
   EXPECT_EXIT(ReadMpegFrameSize(file), ::testing::ExitedWithCode(29), "");

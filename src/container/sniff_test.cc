@@ -10,8 +10,8 @@ namespace trelvik {
 namespace {
 
 using namespace std::string_literals;
-using testing::Bytes;
-using testing::MemoryFile;
+using tests::Bytes;
+using tests::MemoryFile;
 
 constexpr std::string_view kAviLine = "File format recognized as: AVI\r\n";
 constexpr std::string_view kMpgLine = "File format recognized as: MPG\r\n";
@@ -26,8 +26,8 @@ TEST(SniffContainer, LooksAtBytes8To15ThenAtThePackStartCode) {
     ContainerKind kind;
     std::string_view line;
   } cases[] = {
-      {"RIFF AVI", testing::AviFile(320, 240), kAvi, kAviLine},
-      {"program stream", testing::MpegStream(352, 240), kMpg, kMpgLine},
+      {"RIFF AVI", tests::AviFile(320, 240), kAvi, kAviLine},
+      {"program stream", tests::MpegStream(352, 240), kMpg, kMpgLine},
       {"exactly 16 bytes", "RIFF\1\2\3\4AVI LIST", kAvi, kAviLine},
       {"AVI LIST without RIFF", "XXXX\0\0\0\0AVI LIST"s, kAvi, kAviLine},
       {"both signatures", pack + "\0\0\0\0AVI LIST"s, kAvi, kAviLine},
@@ -41,7 +41,7 @@ TEST(SniffContainer, LooksAtBytes8To15ThenAtThePackStartCode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::CapturedConsole console;
+    tests::CapturedConsole console;
     MemoryFile file(c.bytes);
     EXPECT_EQ(SniffContainer(file), c.kind);
     EXPECT_EQ(console.text(), c.line);
@@ -52,7 +52,7 @@ TEST(SniffContainer, LooksAtBytes8To15ThenAtThePackStartCode) {
 }
 
 TEST(SniffContainer, FileShorterThanTheProbeStopsWith100) {
-  testing::CapturedConsole console;
+  tests::CapturedConsole console;
   MemoryFile file("RIFF\0\0\0\0AVI LIS"s);
   EXPECT_EXIT(SniffContainer(file), ::testing::ExitedWithCode(100), "");
 }

@@ -13,7 +13,7 @@ namespace trelvik {
 namespace {
 
 using platform::OutputKind;
-using testing::CapturedConsole;
+using tests::CapturedConsole;
 using Writes = std::vector<std::string>;
 
 void Line(std::string_view text, uint16_t number) {

@@ -79,11 +79,11 @@ class FakeRequests final : public FileRequests {
   uint32_t max_per_read_ = std::numeric_limits<uint32_t>::max();
 };
 
-using testing::EveryOperationOfARun;
-using testing::Operation;
-using testing::OperationOutcome;
-using testing::PatternBytes;
-using testing::RunOperations;
+using tests::EveryOperationOfARun;
+using tests::Operation;
+using tests::OperationOutcome;
+using tests::PatternBytes;
+using tests::RunOperations;
 
 // The file read ahead and the reader that makes one request per operation,
 // each over its own stand-in for the system serving the same bytes.
@@ -121,7 +121,7 @@ struct TwoReaders {
 constexpr uint64_t kSizeUnknown = FileKind::kSizeUnknown;
 
 TEST(InputFileReadAhead, GivesWhatOneRequestPerOperationGivesWithOneRead) {
-  for (const size_t size : testing::SizesAroundTheEdges()) {
+  for (const size_t size : tests::SizesAroundTheEdges()) {
     for (const uint64_t size_at_open : {uint64_t{size}, kSizeUnknown}) {
       SCOPED_TRACE(size);
       SCOPED_TRACE(size_at_open == kSizeUnknown ? "size unknown" : "size told");

@@ -51,7 +51,7 @@ TEST(ComputeVerticalSize, ScalesTruncatesRoundsAndCaps) {
 }
 
 TEST(ComputeVerticalSize, ZeroCroppedWidthStopsWith200Or207) {
-  testing::CapturedConsole console;
+  tests::CapturedConsole console;
   EXPECT_EXIT(ComputeVerticalSize({320, 240}, {0, 0, 160, 160}),
               ::testing::ExitedWithCode(200), "");
   EXPECT_EXIT(ComputeVerticalSize({320, 240}, {240, 0, 320, 0}),

@@ -4,7 +4,7 @@
 
 #include "runtime/io_result.h"
 
-namespace trelvik::testing {
+namespace trelvik::tests {
 
 platform::WriteOutcome MemoryChannel::Write(const char* data, size_t size) {
   const size_t request = requests_++;
@@ -31,4 +31,4 @@ CapturedConsole::~CapturedConsole() {
   SetIoResult(0);
 }
 
-}  // namespace trelvik::testing
+}  // namespace trelvik::tests

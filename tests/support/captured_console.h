@@ -10,7 +10,7 @@
 
 #include "runtime/console.h"
 
-namespace trelvik::testing {
+namespace trelvik::tests {
 
 // A console channel that keeps what it is given. Each call of Write stores at
 // most max_per_write bytes, and every other call can be made to report an
@@ -63,6 +63,6 @@ class CapturedConsole {
   OutputChannel* previous_;
 };
 
-}  // namespace trelvik::testing
+}  // namespace trelvik::tests
 
 #endif  // TRELVIK_TESTS_SUPPORT_CAPTURED_CONSOLE_H_

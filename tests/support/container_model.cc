@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace trelvik::testing {
+namespace trelvik::tests {
 
 size_t SequenceHeaderFound(std::string_view bytes) {
   const size_t code = bytes.find(std::string_view("\0\0\1\xB3", 4), 1);
@@ -11,4 +11,4 @@ size_t SequenceHeaderFound(std::string_view bytes) {
   return code;
 }
 
-}  // namespace trelvik::testing
+}  // namespace trelvik::tests

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace trelvik::testing {
+namespace trelvik::tests {
 
 // The last byte that the scan may take into a sequence header code: one
 // found later is not looked at.
@@ -19,6 +19,6 @@ inline constexpr size_t kScanEnd = 16000;
 // kScanEnd. npos when there is none.
 size_t SequenceHeaderFound(std::string_view bytes);
 
-}  // namespace trelvik::testing
+}  // namespace trelvik::tests
 
 #endif  // TRELVIK_TESTS_SUPPORT_CONTAINER_MODEL_H_

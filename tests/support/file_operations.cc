@@ -2,7 +2,7 @@
 
 #include "runtime/io_result.h"
 
-namespace trelvik::testing {
+namespace trelvik::tests {
 
 std::vector<Operation> EveryOperationOfARun() {
   std::vector<Operation> run = {
@@ -59,4 +59,4 @@ std::vector<size_t> SizesAroundTheEdges() {
           200, 15999, 16000, 16002, 16003, 16004, 26624};
 }
 
-}  // namespace trelvik::testing
+}  // namespace trelvik::tests

@@ -10,7 +10,7 @@
 
 #include "runtime/input_file.h"
 
-namespace trelvik::testing {
+namespace trelvik::tests {
 
 struct Operation {
   enum Kind { kSeek, kRead, kPosition } kind;
@@ -43,6 +43,6 @@ std::string PatternBytes(size_t size);
 // The file sizes around the sniff's block, the AVI bytes and the scan's end.
 std::vector<size_t> SizesAroundTheEdges();
 
-}  // namespace trelvik::testing
+}  // namespace trelvik::tests
 
 #endif  // TRELVIK_TESTS_SUPPORT_FILE_OPERATIONS_H_

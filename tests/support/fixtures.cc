@@ -1,6 +1,6 @@
 #include "fixtures.h"
 
-namespace trelvik::testing {
+namespace trelvik::tests {
 namespace {
 
 std::string Le32(uint32_t value) {
@@ -55,4 +55,4 @@ std::string ZeroStream(size_t size, size_t offset, std::string_view bytes) {
              offset, bytes);
 }
 
-}  // namespace trelvik::testing
+}  // namespace trelvik::tests

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace trelvik::testing {
+namespace trelvik::tests {
 
 // Bytes given by value, for readable fixtures: Bytes({0x00, 0x00, 0x01, 0xB3}).
 std::string Bytes(std::initializer_list<uint8_t> values);
@@ -35,6 +35,6 @@ std::string SequenceHeaderCode();
 // put in at offset. For placing a sequence header exactly.
 std::string ZeroStream(size_t size, size_t offset, std::string_view bytes);
 
-}  // namespace trelvik::testing
+}  // namespace trelvik::tests
 
 #endif  // TRELVIK_TESTS_FIXTURES_H_

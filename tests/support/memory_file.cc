@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace trelvik::testing {
+namespace trelvik::tests {
 
 MemoryFile::MemoryFile(std::string bytes, PastTheEnd past_the_end)
     : InputFile({}) {
@@ -44,4 +44,4 @@ uint32_t MemoryFile::Requests::Tell(uint32_t* at) {
   return position_error;
 }
 
-}  // namespace trelvik::testing
+}  // namespace trelvik::tests

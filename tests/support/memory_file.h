@@ -10,7 +10,7 @@
 
 #include "runtime/input_file.h"
 
-namespace trelvik::testing {
+namespace trelvik::tests {
 
 class MemoryFile final : public InputFile {
  public:
@@ -57,6 +57,6 @@ class MemoryFile final : public InputFile {
   Requests memory_;
 };
 
-}  // namespace trelvik::testing
+}  // namespace trelvik::tests
 
 #endif  // TRELVIK_TESTS_SUPPORT_MEMORY_FILE_H_

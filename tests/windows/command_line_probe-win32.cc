@@ -59,7 +59,7 @@ std::string InCodePage(const std::wstring& line, UINT code_page) {
   return bytes;
 }
 
-std::string Show(const std::string& line) {
+std::string HexBytes(const std::string& line) {
   std::string shown;
   char hex[4];
   for (char c : line) {
@@ -93,7 +93,7 @@ int main() {
           trelvik::CutCommandLine(line, CharNextLength);
       if (by_byte != by_character) {
         std::printf("code page %u: the words differ for the line %s\n",
-                    code_page, Show(line).c_str());
+                    code_page, HexBytes(line).c_str());
         return 1;
       }
     }

@@ -24,7 +24,7 @@
 namespace {
 
 using namespace trelvik;
-using namespace trelvik::testing;
+using namespace trelvik::tests;
 
 bool Write(const std::string& name, const std::string& bytes) {
   const HANDLE file =
