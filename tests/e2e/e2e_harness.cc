@@ -3,9 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -14,12 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-namespace trelvik::testing {
+namespace trelvik::tests {
 
 using namespace std::string_literals;
 
@@ -28,12 +25,12 @@ namespace {
 // Whether the harness runs as root, whom no file permission binds.
 bool RunsAsRoot() { return geteuid() == 0; }
 
+}  // namespace
+
 std::string FromEnvironment(const char* variable, const char* built_in) {
   const char* value = getenv(variable);
   return value != nullptr && *value != '\0' ? value : built_in;
 }
-
-}  // namespace
 
 std::string ProgramPath() {
   return FromEnvironment("TRELVIK_E2E_BINARY", TRELVIK_BINARY);
@@ -44,14 +41,9 @@ std::string SamplePath() {
 std::string TestDataPath() {
   return FromEnvironment("TRELVIK_E2E_DATA", TRELVIK_TEST_DATA);
 }
-#if defined(TRELVIK_UNDER_WINE)
-std::string HelperPath(std::string_view name) {
-  return std::filesystem::path(ProgramPath()).replace_filename(name).string();
-}
-#endif
 
 std::string Opened(std::string_view name) {
-  return L("Opened file \"" + std::string(name) + "\"");
+  return Line("Opened file \"" + std::string(name) + "\"");
 }
 
 std::string LongName() {
@@ -68,10 +60,10 @@ std::string Report(int number) {
 
 std::string Result(std::string_view resolution, std::string_view crops, int raw,
                    int calculated) {
-  return L("Video resolution: " + std::string(resolution)) +
-         L("Cropping: " + std::string(crops)) +
-         L("Raw vertical size: " + std::to_string(raw)) +
-         L("Calculated vertical size: " + std::to_string(calculated));
+  return Line("Video resolution: " + std::string(resolution)) +
+         Line("Cropping: " + std::string(crops)) +
+         Line("Raw vertical size: " + std::to_string(raw)) +
+         Line("Calculated vertical size: " + std::to_string(calculated));
 }
 
 std::string TypicalRun() {
@@ -94,23 +86,16 @@ Sandbox::Sandbox() {
 }
 
 Sandbox::~Sandbox() {
-  nftw(
-      dir_.c_str(),
-      [](const char* path, const struct stat*, int, struct FTW*) {
-        return remove(path);
-      },
-      16, FTW_DEPTH | FTW_PHYS);
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
 }
 
 void Sandbox::Make(const File& file) const {
-  const std::string path = dir_ + "/" + file.name;
-  for (size_t slash = path.find('/', dir_.size() + 1);
-       slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    mkdir(path.substr(0, slash).c_str(), 0755);
-  }
+  const std::filesystem::path path = std::filesystem::path(dir_) / file.name;
+  std::filesystem::create_directories(path.parent_path());
   switch (file.kind) {
     case File::Kind::kDirectory:
-      ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+      ASSERT_TRUE(std::filesystem::create_directory(path));
       break;
     case File::Kind::kFifo:
       ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
@@ -119,8 +104,12 @@ void Sandbox::Make(const File& file) const {
     case File::Kind::kReadOnly:
     case File::Kind::kUnreadable:
       std::ofstream(path, std::ios::binary) << file.bytes;
-      if (file.kind == File::Kind::kReadOnly) chmod(path.c_str(), 0444);
-      if (file.kind == File::Kind::kUnreadable) chmod(path.c_str(), 0);
+      using std::filesystem::perms;
+      if (file.kind == File::Kind::kReadOnly)
+        std::filesystem::permissions(
+            path, perms::owner_read | perms::group_read | perms::others_read);
+      if (file.kind == File::Kind::kUnreadable)
+        std::filesystem::permissions(path, perms::none);
       break;
   }
 }
@@ -160,8 +149,8 @@ void RedirectStandardOutput(Output output, int pipe_write, const char* file) {
 
 }  // namespace
 
-Outcome RunCommand(const std::string& dir,
-                   const std::vector<std::string>& command, Output output) {
+RunResult RunCommand(const std::string& dir,
+                     const std::vector<std::string>& command, Output output) {
   int pipe_fds[2] = {-1, -1};
   if (output == Output::kPipe || output == Output::kBrokenPipe) {
     if (pipe2(pipe_fds, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe2: " << errno;
@@ -178,9 +167,6 @@ Outcome RunCommand(const std::string& dir,
 
   const pid_t pid = fork();
   if (pid == 0) {
-    // A group of its own, so that a hung run is killed with whatever it
-    // started (strace's tracee, Wine's loader).
-    setpgid(0, 0);
     // The program must guard itself against SIGPIPE and SIGXFSZ, so it
     // starts with their default actions whatever this process does.
     signal(SIGPIPE, SIG_DFL);
@@ -193,51 +179,27 @@ Outcome RunCommand(const std::string& dir,
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     dup2(in, STDIN_FILENO);
     RedirectStandardOutput(output, pipe_fds[1], out_file.c_str());
-#if defined(TRELVIK_UNDER_WINE)
-    // One prefix, made once per test run (or the unprivileged user's own);
-    // quiet, and without the dialogs that Mono and Gecko would bring.
-    setenv(
-        "WINEPREFIX",
-        FromEnvironment("TRELVIK_E2E_WINEPREFIX", TRELVIK_WINE_PREFIX).c_str(),
-        1);
-    setenv("WINEDEBUG", "-all", 1);
-    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 1);
-#endif
+    PrepareChild();
     execv(argv[0], argv.data());
     _exit(127);
   }
   if (pipe_fds[1] >= 0) close(pipe_fds[1]);
 
-  Outcome run;
-  int status = 0;
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (;;) {
-    if (pipe_fds[0] >= 0) {
-      struct pollfd ready = {pipe_fds[0], POLLIN, 0};
-      if (poll(&ready, 1, 50) > 0) {
-        char chunk[4096];
-        const ssize_t got = read(pipe_fds[0], chunk, sizeof chunk);
-        if (got > 0) {
-          run.out.append(chunk, static_cast<size_t>(got));
-        } else {
-          close(pipe_fds[0]);
-          pipe_fds[0] = -1;
-        }
-      }
-    } else if (waitpid(pid, &status, WNOHANG) == pid) {
-      break;
-    } else {
-      usleep(2000);
+  RunResult run;
+  if (pipe_fds[0] >= 0) {
+    char chunk[4096];
+    ssize_t got;
+    while ((got = read(pipe_fds[0], chunk, sizeof chunk)) != 0) {
+      if (got > 0)
+        run.out.append(chunk, static_cast<size_t>(got));
+      else if (errno != EINTR)
+        break;
     }
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      run.hung = true;
-      break;
-    }
+    close(pipe_fds[0]);
   }
-  if (pipe_fds[0] >= 0) close(pipe_fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   if (output == Output::kFile || output == Output::kFileOverSizeLimit)
     run.out = ReadFile(out_file);
   run.exited = WIFEXITED(status);
@@ -245,58 +207,6 @@ Outcome RunCommand(const std::string& dir,
   run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return run;
 }
-
-#if defined(TRELVIK_UNDER_WINE)
-namespace {
-
-std::string Hex(std::string_view bytes) {
-  std::string hex;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    hex += "0123456789ABCDEF"[byte >> 4];
-    hex += "0123456789ABCDEF"[byte & 0xF];
-  }
-  return hex;
-}
-
-// The case's command line as a Windows user types it.
-std::string CommandLine(const Case& c) {
-  if (!c.command_line.empty()) return c.command_line;
-  std::string line = "trelvik.exe";
-  for (const std::string& arg : c.args)
-    line += arg.find(' ') == std::string::npos ? " " + arg : " \"" + arg + "\"";
-  return line;
-}
-
-// Wine's default drive Z: is the root of the host's file system.
-std::string WindowsPath(std::string path) {
-  std::replace(path.begin(), path.end(), '/', '\\');
-  return "Z:" + path;
-}
-
-}  // namespace
-
-// trelvik.exe started by the runner with exactly the case's command line.
-std::vector<std::string> Command(const Case& c) {
-  std::vector<std::string> command = {
-      TRELVIK_WINE, HelperPath("command_line_runner.exe"),
-      Hex(WindowsPath(ProgramPath())), Hex(CommandLine(c))};
-  if (c.output == Output::kClosed) command.push_back("no-stdout");
-  return command;
-}
-#else
-std::vector<std::string> Command(const Case& c) {
-  std::vector<std::string> command;
-  if (!c.strace.empty()) {
-    // Quiet, and without a trace: only the injected failures count.
-    command = {TRELVIK_STRACE, "-o", "/dev/null", "--quiet=all"};
-    command.insert(command.end(), c.strace.begin(), c.strace.end());
-  }
-  command.push_back(ProgramPath());
-  command.insert(command.end(), c.args.begin(), c.args.end());
-  return command;
-}
-#endif
 
 bool MatchesOutput(const std::string& expected, const std::string& actual) {
   if (expected.size() != actual.size()) return false;
@@ -335,8 +245,7 @@ void ExpectCase(const Case& c) {
         return file.kind == File::Kind::kUnreadable;
       }))
     GTEST_SKIP() << "root reads any file; the unprivileged run covers this";
-  const Outcome run = RunCase(c);
-  ASSERT_FALSE(run.hung) << "the run did not end";
+  const RunResult run = RunCase(c);
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
   EXPECT_EQ(run.exit_code, c.exit_code);
   EXPECT_TRUE(MatchesOutput(c.out, run.out)) << "expected:\n"
@@ -344,10 +253,10 @@ void ExpectCase(const Case& c) {
                                              << Visible(run.out);
 }
 
-Outcome RunCase(const Case& c) {
+RunResult RunCase(const Case& c) {
   Sandbox sandbox;
   for (const File& file : c.files) sandbox.Make(file);
   return RunCommand(sandbox.dir(), Command(c), c.output);
 }
 
-}  // namespace trelvik::testing
+}  // namespace trelvik::tests

@@ -9,10 +9,10 @@
 // In expected output, '?' stands for one upper-case hexadecimal digit: the
 // eight digits of an error address depend on the build, not on the input.
 //
-// The harness is built twice: for the native trelvik and, with
-// TRELVIK_UNDER_WINE, for trelvik.exe run under Wine. Most cases hold on
-// both; a case tagged with a host holds only there, because it rests on what
-// that host does: its error numbers, its file names, its command line.
+// The harness is linked with one host file: e2e_host-posix.cc for the native
+// trelvik, e2e_host-wine.cc for trelvik.exe run under Wine. Most cases hold
+// on both; a case tagged with a host holds only there, because it rests on
+// what that host does: its error numbers, its file names, its command line.
 #ifndef TRELVIK_TESTS_E2E_HARNESS_H_
 #define TRELVIK_TESTS_E2E_HARNESS_H_
 
@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace trelvik::testing {
+namespace trelvik::tests {
 
 // Where the program's standard output goes.
 enum class Output {
@@ -44,12 +44,6 @@ struct File {
 };
 
 enum class Host { kAny, kPosix, kWindows };
-
-#if defined(TRELVIK_UNDER_WINE)
-inline constexpr Host kThisHost = Host::kWindows;
-#else
-inline constexpr Host kThisHost = Host::kPosix;
-#endif
 
 struct Case {
   const char* shows;  // one line saying what the case shows
@@ -74,29 +68,37 @@ struct Case {
 std::string ProgramPath();
 std::string SamplePath();
 std::string TestDataPath();
-#if defined(TRELVIK_UNDER_WINE)
-// A helper program built with trelvik.exe, which sits beside it.
-std::string HelperPath(std::string_view name);
-#endif
+// An environment variable's value, or built_in when it is unset or empty.
+std::string FromEnvironment(const char* variable, const char* built_in);
+
+// Given by the host file (e2e_host-posix.cc or e2e_host-wine.cc).
+// The host that the program runs on.
+extern const Host kThisHost;
+// The command that runs the case's program on this host.
+std::vector<std::string> Command(const Case& c);
+// Called in the child process just before it starts the command.
+void PrepareChild();
 
 // The program's lines, as the expected output is written.
-inline std::string L(std::string_view text) {
+inline std::string Line(std::string_view text) {
   return std::string(text) + "\r\n";
 }
 
 inline const std::string kBanner =
-    L("") + L("Created for the video conversion script for Motorola phones") +
-    L("");
+    Line("") +
+    Line("Created for the video conversion script for Motorola phones") +
+    Line("");
 inline const std::string kUsage =
-    L("Usage: trelvik.exe input_filename [-ctX] [-cbY] [-clZ] [-crN]") +
-    L("Where '-ct' is top cropping, '-cb' is bottom and etc, 'X', 'Y', 'Z', "
-      "'N' are the cropping values.");
-inline const std::string kCannotOpen = L("Error opening file!");
-inline const std::string kCannotRead = L("Error reading the file data!");
-inline const std::string kAvi = L("File format recognized as: AVI");
-inline const std::string kMpg = L("File format recognized as: MPG");
+    Line("Usage: trelvik.exe input_filename [-ctX] [-cbY] [-clZ] [-crN]") +
+    Line(
+        "Where '-ct' is top cropping, '-cb' is bottom and etc, 'X', 'Y', 'Z', "
+        "'N' are the cropping values.");
+inline const std::string kCannotOpen = Line("Error opening file!");
+inline const std::string kCannotRead = Line("Error reading the file data!");
+inline const std::string kAvi = Line("File format recognized as: AVI");
+inline const std::string kMpg = Line("File format recognized as: MPG");
 inline const std::string kUnknown =
-    L("File format is not recognized! Parsing as AVI...");
+    Line("File format is not recognized! Parsing as AVI...");
 inline constexpr std::string_view kNoCrops = "Top=0 Bottom=0 Left=0 Right=0";
 
 std::string Opened(std::string_view name);
@@ -130,24 +132,20 @@ class Sandbox {
   std::string dir_;
 };
 
-struct Outcome {
+struct RunResult {
   std::string out;
   bool exited = false;
   int exit_code = -1;
   int signal = 0;
-  bool hung = false;
 };
 
-// Runs the command (argv[0] a path) in dir; a run that takes more than half
-// a minute is killed and marked as hung.
-Outcome RunCommand(const std::string& dir,
-                   const std::vector<std::string>& command, Output output);
-
-// The command that runs the case's program on this host.
-std::vector<std::string> Command(const Case& c);
+// Runs the command (argv[0] a path) in dir and waits for it to end: a run
+// that hangs is ended by the test's CTest TIMEOUT.
+RunResult RunCommand(const std::string& dir,
+                     const std::vector<std::string>& command, Output output);
 
 // Runs the case in a sandbox holding its files.
-Outcome RunCase(const Case& c);
+RunResult RunCase(const Case& c);
 
 // Runs the case and checks that it ends as the case says.
 void ExpectCase(const Case& c);
@@ -162,6 +160,6 @@ std::string Visible(const std::string& bytes);
 // Names the case in test listings rather than dumping its bytes.
 inline void PrintTo(const Case& c, std::ostream* os) { *os << c.shows; }
 
-}  // namespace trelvik::testing
+}  // namespace trelvik::tests
 
 #endif  // TRELVIK_TESTS_E2E_HARNESS_H_

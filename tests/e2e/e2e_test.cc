@@ -1,7 +1,8 @@
 // End-to-end cases: the built trelvik run on small hand-built files and on
 // odd inputs and outputs, with its whole standard output and its exit code
 // compared byte for byte. Each case opens with one line saying what it shows;
-// the harness (e2e_harness.h) runs them on the native build and under Wine.
+// the harness (e2e_harness.h) runs them on the native build and under Wine
+// (wine_test.cc holds what only the Windows programs have).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 #include "e2e_harness.h"
 #include "fixtures.h"
 
-namespace trelvik::testing {
+namespace trelvik::tests {
 namespace {
 
 using namespace std::string_literals;
@@ -85,15 +86,17 @@ const Case kCases[] = {
      .name = "DivisionByZero",
      .files = {{"in.avi", AviFile(320, 240)}},
      .args = {"in.avi", "-cl160", "-cr160"},
-     .out = kBanner + Opened("in.avi") + kAvi + L("Video resolution: 320x240") +
-            L("Cropping: Top=0 Bottom=0 Left=160 Right=160") + Report(200),
+     .out = kBanner + Opened("in.avi") + kAvi +
+            Line("Video resolution: 320x240") +
+            Line("Cropping: Top=0 Bottom=0 Left=160 Right=160") + Report(200),
      .exit_code = 200},
     {.shows = "A cropped width and height of 0 stop with 207.",
      .name = "InvalidOperation",
      .files = {{"in.avi", AviFile(320, 240)}},
      .args = {"in.avi", "-ct240", "-cl320"},
-     .out = kBanner + Opened("in.avi") + kAvi + L("Video resolution: 320x240") +
-            L("Cropping: Top=240 Bottom=0 Left=320 Right=0") + Report(207),
+     .out = kBanner + Opened("in.avi") + kAvi +
+            Line("Video resolution: 320x240") +
+            Line("Cropping: Top=240 Bottom=0 Left=320 Right=0") + Report(207),
      .exit_code = 207},
     // The sniff's three outcomes and the AVI reader's edges.
     {.shows = "A file of 15 bytes stops before any format line.",
@@ -394,8 +397,8 @@ const Case* Named(std::string_view name) {
 TEST(EndToEndStop, PrintsTheSameAddressOnEveryRun) {
   const Case* short_read = Named("EmptyFile");
   ASSERT_NE(short_read, nullptr);
-  const Outcome first = RunCase(*short_read);
-  const Outcome second = RunCase(*short_read);
+  const RunResult first = RunCase(*short_read);
+  const RunResult second = RunCase(*short_read);
   EXPECT_TRUE(MatchesOutput(short_read->out, first.out)) << Visible(first.out);
   EXPECT_EQ(first.out, second.out);
 }
@@ -420,12 +423,12 @@ TEST(EndToEndStop, GivesEachReadingPlaceItsOwnAddress) {
   std::vector<std::string> addresses;
   for (const auto& p : places) {
     SCOPED_TRACE(p.place);
-    const Outcome run = RunCase({.shows = p.place,
-                                 .name = "place",
-                                 .files = {{"in", p.bytes}},
-                                 .args = {"in"},
-                                 .out = "",
-                                 .exit_code = 100});
+    const RunResult run = RunCase({.shows = p.place,
+                                   .name = "place",
+                                   .files = {{"in", p.bytes}},
+                                   .args = {"in"},
+                                   .out = "",
+                                   .exit_code = 100});
     ASSERT_EQ(run.exit_code, 100) << Visible(run.out);
     const std::string report = Report(100);
     ASSERT_GE(run.out.size(), report.size());
@@ -438,85 +441,5 @@ TEST(EndToEndStop, GivesEachReadingPlaceItsOwnAddress) {
   }
 }
 
-#if defined(TRELVIK_UNDER_WINE)
-// As a user on Linux starts it: wine trelvik.exe, with Wine's own quoting.
-TEST(EndToEndUnderWine, StartedByWineItselfPrintsTheTypicalRun) {
-  const Case* typical = Named("TypicalRunOnTheSample");
-  ASSERT_NE(typical, nullptr);
-  Sandbox sandbox;
-  for (const File& file : typical->files) sandbox.Make(file);
-  std::vector<std::string> command = {TRELVIK_WINE, ProgramPath()};
-  command.insert(command.end(), typical->args.begin(), typical->args.end());
-  const Outcome run = RunCommand(sandbox.dir(), command, Output::kPipe);
-  EXPECT_EQ(run.exit_code, typical->exit_code);
-  EXPECT_EQ(run.out, typical->out) << Visible(run.out);
-}
-
-struct Exception {
-  const char* kind;
-  int number;
-  // Only x86 has an instruction that traps on a signed overflow.
-  bool x86_only = false;
-};
-
-// The program never raises a processor exception itself; a probe set up the
-// same way raises each kind, and the top-level handler must stop on it with
-// its number, at the address the system reported (which the probe's
-// first-chance handler writes down). The floating-point kinds come from both
-// units: the x87 reports each under its own code, SSE all under one.
-class ProcessorException : public ::testing::TestWithParam<Exception> {};
-
-TEST_P(ProcessorException, EndsInTheStopWithItsNumberAtItsAddress) {
-  const Exception& exception = GetParam();
-  Sandbox sandbox;
-  const Outcome run =
-      RunCommand(sandbox.dir(),
-                 {TRELVIK_WINE, HelperPath("exception_probe.exe"),
-                  exception.kind, "address"},
-                 Output::kPipe);
-  EXPECT_EQ(run.exit_code, exception.number);
-  ASSERT_TRUE(MatchesOutput(Report(exception.number), run.out))
-      << Visible(run.out);
-  const std::string address = ReadFile(sandbox.dir() + "/address");
-  EXPECT_EQ(run.out.substr(21, 8), address);
-}
-
-// clang-format off
-const Exception kExceptions[] = {
-    {"integer-division", 200},
-    {"integer-overflow", 215, true},
-    {"x87-division", 200},
-    {"x87-invalid", 207},
-    {"x87-overflow", 205},
-    {"x87-underflow", 206},
-    {"sse-division", 200},
-    {"sse-invalid", 207},
-    {"sse-division-after-masked-invalid", 200},
-    {"sse-overflow", 205},
-    {"sse-underflow", 206},
-    {"stack-overflow", 202},
-    {"access-violation", 216},
-    {"illegal-instruction", 217},
-};
-// clang-format on
-
-std::vector<Exception> ExceptionsOfThisProcessor() {
-  std::vector<Exception> exceptions;
-  for (const Exception& exception : kExceptions)
-    if (!exception.x86_only ||
-        std::string_view(TRELVIK_WINDOWS_PROCESSOR) == "x86")
-      exceptions.push_back(exception);
-  return exceptions;
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, ProcessorException,
-                         ::testing::ValuesIn(ExceptionsOfThisProcessor()),
-                         [](const auto& test) {
-                           std::string name = test.param.kind;
-                           std::erase(name, '-');
-                           return name;
-                         });
-#endif
-
 }  // namespace
-}  // namespace trelvik::testing
+}  // namespace trelvik::tests

@@ -19,10 +19,8 @@
 #include "e2e_harness.h"
 #include "fixtures.h"
 
-namespace trelvik::testing {
+namespace trelvik::tests {
 namespace {
-
-#if !defined(TRELVIK_UNDER_WINE)
 
 // strace options that make the calls on path fail as the injections say.
 std::vector<std::string> OnPath(const std::string& path,
@@ -151,8 +149,8 @@ const Case kFaults[] = {
      .name = "CloseRefused",
      .files = kAviInput,
      .args = kTypicalArgs,
-     .out = kBanner + Opened("in.avi") + kAvi + L("Video resolution: 320x240") +
-            Report(1),
+     .out = kBanner + Opened("in.avi") + kAvi +
+            Line("Video resolution: 320x240") + Report(1),
      .exit_code = 1,
      .strace = OnPath("in.avi", {"close:error=EIO"})},
 
@@ -245,7 +243,5 @@ INSTANTIATE_TEST_SUITE_P(SystemCalls, FaultInjection,
                          ::testing::ValuesIn(kFaults),
                          [](const auto& test) { return test.param.name; });
 
-#endif
-
 }  // namespace
-}  // namespace trelvik::testing
+}  // namespace trelvik::tests

@@ -32,10 +32,9 @@ as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 
 work=$(mktemp -d) || exit 1
 trap 'rm -rf -- "$work"' EXIT
-mkdir "$work/data"
 cp "$e2e" "$work/e2e"
 cp "$sample" "$work/sample.avi"
-cp "$data"/* "$work/data/"
+cp -R "$data" "$work/data"
 if [ -z "$wine" ]; then
   program=$work/trelvik
   cp "$trelvik" "$program"
