@@ -111,7 +111,8 @@ prefix() {  # prefix WINE WINEARCH: a fresh prefix in $work
   export WINEPREFIX
 }
 WINEDEBUG=-all
-export WINEDEBUG
+WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=d
+export WINEDEBUG WINEDLLOVERRIDES
 prefix "$wine64" win64
 expect_124 "the -win64 .zip's trelvik.exe" "$wine64" \
   "$work/$(basename "$zip64" .zip)/trelvik.exe"
