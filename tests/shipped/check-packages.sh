@@ -39,10 +39,22 @@ cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null ||
 [ -f "$work/prefix/share/man/man1/trelvik.1.gz" ] ||
   error "cmake --install: no share/man/man1/trelvik.1.gz"
 
-# The Debian package.
-for field in 'Package: trelvik' 'Architecture: ' 'Version: '; do
-  dpkg-deb -f "$deb" | grep -q "^$field" || error "$deb: no '$field' field"
+# The Debian package: every field that the README and the changelog promise,
+# whole; a static trelvik depends on nothing.
+version=$(sed -n '1s/^trelvik (\(.*\)).*/\1/p' "$source_dir/packaging/debian/changelog")
+dpkg-deb -f "$deb" >"$work/control"
+for field in 'Package: trelvik' "Version: $version" \
+  "Architecture: $(dpkg --print-architecture)" 'Section: video' \
+  'Priority: optional' 'Suggests: ffmpeg' \
+  'Description: tells a video conversion script how tall a video becomes at 176 pixels wide'; do
+  grep -qxF -- "$field" "$work/control" || error "$deb: no field '$field'"
 done
+grep -qx 'Maintainer: [^<]* <[^@>]*@[^>]*>' "$work/control" ||
+  error "$deb: no Maintainer field with a name and an address"
+grep -q ' It returns that height as its exit code\.$' "$work/control" ||
+  error "$deb: the long description does not say how the answer comes back"
+grep -q '^\(Pre-\)\{0,1\}Depends:' "$work/control" &&
+  error "$deb: a static trelvik depends on nothing, but the package has Depends"
 dpkg-deb -c "$deb" | awk '{print $1, $6}' >"$work/deb-list"
 for entry in '-rwxr-xr-x ./usr/bin/trelvik' \
   '-rw-r--r-- ./usr/share/man/man1/trelvik.1.gz' \
