@@ -2,6 +2,7 @@
 #include "real_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -14,7 +15,7 @@ namespace {
 // The test name: letters and digits of the file's stem, avimjpeg320x240.
 std::string TestName(const std::filesystem::path& path) {
   std::string name = path.stem().string();
-  std::erase_if(name, [](char c) { return !std::isalnum(c); });
+  std::erase_if(name, [](unsigned char c) { return !std::isalnum(c); });
   return name;
 }
 
