@@ -12,7 +12,6 @@ ensure_packages() {
       grep -q 'install ok installed' || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing missing packages: ${missing[*]}"
   local sudo=
   [ "$(id -u)" -ne 0 ] && sudo=sudo
   # Packages of another architecture (wine32:i386) need it added first.
@@ -20,13 +19,26 @@ ensure_packages() {
   for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*://p' | sort -u); do
     if [ "$arch" != "$(dpkg --print-architecture)" ] &&
       ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-      echo "Adding the $arch architecture for: ${missing[*]}"
+      echo "Adding the $arch architecture for:" \
+        $(printf '%s\n' "${missing[@]}" | grep ":$arch\$")
       $sudo dpkg --add-architecture "$arch"
     fi
   done
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
-    --no-install-recommends "${missing[@]}"
+  # apt and dpkg say a few lines for every package: they go to a log, shown
+  # only when the install fails.
+  local log
+  log=$(mktemp) || return 1
+  echo "Installing ${#missing[@]} missing packages with apt-get:" \
+    "${missing[*]}"
+  if ! { $sudo apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
+      --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "Could not install: ${missing[*]}" >&2
+    return 1
+  fi
+  rm -f "$log"
 }
 
 # build DIR [CMAKE OPTIONS...]: configures and builds the project in DIR.

@@ -8,7 +8,8 @@ source scripts/common.sh
 ensure_packages "${BUILD_PACKAGES[@]}"
 build build/run -DBUILD_TESTING=OFF >/dev/null
 
-echo "\$ trelvik samples/sample.avi -ct8 -cb8"
+command=(build/run/trelvik samples/sample.avi -ct8 -cb8)
+echo "\$ ${command[*]}"
 status=0
-build/run/trelvik samples/sample.avi -ct8 -cb8 || status=$?
+"${command[@]}" || status=$?
 echo "exit code: $status"

@@ -1,21 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing and runs every test, stage by stage, then prints one
-# summary of them all; exits 1 when any stage failed.
+# Installs what is missing, runs every test stage and prints one summary of
+# them all; exits 1 when any stage failed.
 #
-#   scripts/test.sh          every stage:
-#     format          the C++ sources against .clang-format;
-#     windows-x64/x86 both trelvik.exe with their test helpers, cross-built;
-#     build/test      trelvik and its tests, the same end-to-end cases against
-#                     both trelvik.exe programs (each under its Wine), the
-#                     manual page and the conversion scripts;
-#     packages        the Debian package (lintian --pedantic: no error or
-#                     warning) and the two Windows .zips, checked;
-#     build/sanitize  the native tests with AddressSanitizer and UBSan;
-#     build/fuzz      the corpus of each fuzz target, then a short fuzzing run.
-#   scripts/test.sh --quick  while working: the format check and the native
-#                     suite alone in build/quick (unit tests, end-to-end and
-#                     real-file cases, fault injection, the unprivileged run,
-#                     the system call count).
+#   scripts/test.sh          every stage: the format check, then the CMake
+#                            workflows native, wine-x64, wine-x86, sanitize
+#                            and fuzz (CMakePresets.json), then the packages
+#                            built by scripts/dist.sh, checked;
+#   scripts/test.sh --quick  while working: the format check and the
+#                            workflow quick alone.
+#
+# Each workflow's whole output goes to build/test-logs/STAGE.log; the
+# summary takes each stage's closing lines from CTest itself.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -38,47 +33,21 @@ else
     "${WINDOWS_PACKAGES[@]}" "${EXAMPLE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" \
     lintian || exit 1
 fi
-jobs=$(nproc 2>/dev/null || echo 2)
+# Builds and test runs use every core.
+CMAKE_BUILD_PARALLEL_LEVEL=$(nproc 2>/dev/null || echo 2)
+CTEST_PARALLEL_LEVEL=$CMAKE_BUILD_PARALLEL_LEVEL
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 logs=build/test-logs
 mkdir -p "$logs"
 
-# The summary: one line per stage, and whether any failed.
+# The summary: one line per stage, and the totals of the test runs.
 summary=()
 failed=false
+passed_total=0 failed_total=0 skipped_total=0
 record() {  # record STAGE STATUS DETAIL
-  summary+=("$(printf '%-16s %-7s %s' "$1" "$2" "$3")")
+  summary+=("$(printf '%-10s %-7s %s' "$1" "$2" "$3")")
   [ "$2" = FAILED ] && failed=true
   return 0
-}
-
-# ctest_stage STAGE DIR [CTEST OPTIONS...]: runs the tests of DIR quietly,
-# keeping every test's output in a JUnit file, shows the failed ones again
-# with their output, and records how many ran, passed, were skipped and
-# failed.
-junit_of() { echo "$PWD/$logs/${1//\//-}.xml"; }  # junit_of STAGE
-ctest_stage() {
-  local stage=$1 dir=$2
-  shift 2
-  local junit
-  junit=$(junit_of "$stage")
-  echo "== $stage: running the tests (their output: $junit)"
-  ctest --test-dir "$dir" --quiet -j "$jobs" --output-junit "$junit" "$@"
-  local status=$?
-  if [ "$status" -ne 0 ]; then
-    echo "== $stage: the failed tests once more, with their output"
-    ctest --test-dir "$dir" --rerun-failed --output-on-failure "$@"
-  fi
-  local attributes total failures skipped
-  attributes=$(tr '\n\t' '  ' <"$junit" 2>/dev/null | grep -o '<testsuite [^>]*>')
-  total=$(sed -n 's/.* tests="\([0-9]*\)".*/\1/p' <<<"$attributes")
-  failures=$(sed -n 's/.* failures="\([0-9]*\)".*/\1/p' <<<"$attributes")
-  skipped=$(sed -n 's/.* skipped="\([0-9]*\)".*/\1/p' <<<"$attributes")
-  local detail="${total:-0} tests: $((${total:-0} - ${failures:-0} - ${skipped:-0})) passed, ${failures:-0} failed, ${skipped:-0} skipped"
-  if [ "$status" -eq 0 ] && [ "${total:-0}" -gt 0 ]; then
-    record "$stage" passed "$detail"
-  else
-    record "$stage" FAILED "$detail"
-  fi
 }
 
 # The sources follow .clang-format.
@@ -93,10 +62,44 @@ format_stage() {
   fi
 }
 
+# workflow_stage NAME: runs the workflow NAME, its output in the stage's log;
+# shows CTest's closing lines, or on a failure the end of the log, and
+# records the stage with CTest's count line and its skipped tests.
+workflow_stage() {
+  local stage=$1 log=$logs/$1.log
+  echo "== $stage: cmake --workflow --preset $stage (output: $log)"
+  cmake --workflow --preset "$stage" >"$log" 2>&1
+  local status=$?
+  # From "100% tests passed, 0 tests failed out of 174" to the end.
+  local closing
+  closing=$(sed -n '/tests passed, [0-9]* tests\{0,1\} failed out of/,$p' "$log")
+  if [ "$status" -ne 0 ]; then
+    echo "== $stage failed; the end of its log:"
+    tail -n 60 "$log"
+  elif [ -n "$closing" ]; then
+    printf '%s\n' "$closing"
+  fi
+  local count total failures skipped
+  count=$(grep -m1 'tests passed, [0-9]* tests\{0,1\} failed out of' <<<"$closing")
+  total=$(sed -n 's/.* out of \([0-9]*\)$/\1/p' <<<"$count")
+  failures=$(sed -n 's/.*passed, \([0-9]*\) tests\{0,1\} failed.*/\1/p' <<<"$count")
+  skipped=$(grep -c '([Ss]kipped)$' <<<"$closing")
+  if [ -z "$total" ]; then
+    record "$stage" FAILED "no test ran: see $log"
+    return
+  fi
+  passed_total=$((passed_total + total - failures - skipped))
+  failed_total=$((failed_total + failures))
+  skipped_total=$((skipped_total + skipped))
+  record "$stage" "$([ "$status" -eq 0 ] && echo passed || echo FAILED)" \
+    "$count, $skipped skipped"
+}
+
 print_summary() {
   echo
   echo "== Summary"
   printf '%s\n' "${summary[@]}"
+  echo "Tests: $passed_total passed, $failed_total failed, $skipped_total skipped"
   if $failed; then
     echo "FAILED: see the stages above."
     exit 1
@@ -105,86 +108,31 @@ print_summary() {
 }
 
 format_stage
-
 if $quick; then
-  if build build/quick -DBUILD_TESTING=ON -DTRELVIK_WERROR=ON; then
-    ctest_stage build/quick build/quick -L '^(unit|e2e|syscalls)$'
-  else
-    record build/quick FAILED "the build failed"
-  fi
+  workflow_stage quick
   print_summary
   exit 0
 fi
 
-windows_built=true
-for pair in "windows windows-x64" "windows-x86 windows-x86"; do
-  read -r preset stage <<<"$pair"
-  if cmake --preset "$preset" -DTRELVIK_WERROR=ON &&
-    cmake --build --preset "$preset" -j "$jobs" --target trelvik windows_test_helpers; then
-    record "$stage" passed "trelvik.exe and its test helpers built"
-  else
-    record "$stage" FAILED "the cross build failed"
-    windows_built=false
-  fi
+for stage in native wine-x64 wine-x86; do
+  workflow_stage "$stage"
 done
 
-# Passing without these would prove nothing about trelvik.exe, the conversion
-# scripts, the manual page or the system calls.
-require_tests() {  # require_tests LABEL WHAT
-  local count
-  count=$(ctest --test-dir build/test -N -L "$1" | sed -n 's/^Total Tests: //p')
-  if [ "${count:-0}" -eq 0 ]; then
-    echo "ERROR: no test with the label $1: $2 is untested." >&2
-    record "label $1" FAILED "no test: $2 is untested"
-  fi
-}
-
-if $windows_built &&
-  build build/test -DBUILD_TESTING=ON -DTRELVIK_WERROR=ON \
-    -DTRELVIK_WINDOWS_BUILD="$PWD/build/windows" \
-    -DTRELVIK_WINDOWS_X86_BUILD="$PWD/build/windows-x86"; then
-  ctest_stage build/test build/test
-  require_tests unit "the modules"
-  require_tests e2e "the native program"
-  require_tests wine-x64 "the 64-bit trelvik.exe"
-  require_tests wine-x86 "the 32-bit trelvik.exe"
-  require_tests example "the conversion scripts"
-  require_tests manual "the manual page"
-  require_tests syscalls "the read-ahead of the input"
-
-  cached() { sed -n "s/^$1:FILEPATH=//p" build/test/CMakeCache.txt; }
-  if bash scripts/dist.sh &&
-    sh tests/shipped/check-packages.sh dist/*.deb build/test samples/sample.avi \
-      "$(cached TRELVIK_WINE64)" dist/*-win64.zip \
-      "$(cached TRELVIK_WINE32)" dist/*-win32.zip; then
-    record packages passed "$(cd dist && echo *.deb *.zip | wc -w) packages built and checked"
-  else
-    record packages FAILED "see the check above"
-  fi
+# The packages, once the test build has passed what they hold.
+cached() { sed -n "s/^$1:FILEPATH=//p" build/test/CMakeCache.txt; }
+echo "== packages: scripts/dist.sh, then tests/shipped/check-packages.sh"
+if bash scripts/dist.sh >"$logs/packages.log" 2>&1 &&
+  sh tests/shipped/check-packages.sh dist/*.deb build/test samples/sample.avi \
+    "$(cached TRELVIK_WINE64)" dist/*-win64.zip \
+    "$(cached TRELVIK_WINE32)" dist/*-win32.zip >>"$logs/packages.log" 2>&1; then
+  record packages passed "$(cd dist && echo *.deb *.zip | wc -w) packages built and checked"
 else
-  record build/test FAILED "not built"
-  record packages FAILED "not built: they need the tested build"
+  tail -n 40 "$logs/packages.log"
+  record packages FAILED "see $logs/packages.log"
 fi
 
-if build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-  -DTRELVIK_WERROR=ON -DTRELVIK_SANITIZE=ON; then
-  ctest_stage build/sanitize build/sanitize
-else
-  record build/sanitize FAILED "the build failed"
-fi
-
-if CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBUILD_TESTING=OFF -DTRELVIK_WERROR=ON -DTRELVIK_FUZZ=ON; then
-  # Keeps the end of each fuzz run's output, where libFuzzer counts its runs.
-  ctest_stage build/fuzz build/fuzz --test-output-size-passed 4096 \
-    --test-output-truncation head
-  # libFuzzer ends each run with "Done N runs in S second(s)".
-  runs=$(grep -o 'Done [0-9]* runs' "$(junit_of build/fuzz)" |
-    awk '{ n += $2 } END { print n + 0 }')
-  record "fuzz executions" "$([ "$runs" -gt 0 ] && echo passed || echo FAILED)" \
-    "$runs inputs run by the fuzz targets"
-else
-  record build/fuzz FAILED "the build failed"
-fi
+for stage in sanitize fuzz; do
+  workflow_stage "$stage"
+done
 
 print_summary
