@@ -103,6 +103,7 @@ TEST(ParseCropArguments, ScansEveryArgumentAfterTheFileName) {
       // else, or two in one argument, set their fields to 0.
       {{"-ct5", "-cb5", "--ct8", "5-cb5"}, "0,0,0,0"},
       {{"-ct8", "-cb4", "-cl8-ct4"}, "0,4,0,0"},
+      {{"-ct8", "-cb8", "my-cb-file"}, "8,0,0,0"},
       // An empty argument holds no option.
       {{"-ct8", ""}, "8,0,0,0"},
   };

@@ -19,6 +19,17 @@ if [ -s "$warnings" ]; then
   exit 1
 fi
 
+# The page as read at WIDTH columns (LL is two less, as man sets it), its
+# lines joined by one blank.
+joined() {
+  "$groff" -man -Tascii -P-cbou -rLL="$(($1 - 2))n" "$manual" 2>/dev/null |
+    tr '\n' ' ' | tr -s ' '
+}
+# How often the page holds TEXT, its lines joined.
+count() { grep -oF -- "$2" "$1" | wc -l; }
+joined 1000 >"$page.wide"
+trap 'rm -f -- "$page" "$page.wide" "$page.narrow" "$warnings"' EXIT
+
 missing=0
 while IFS= read -r line; do
   # Each quoted line stands alone on a line of the rendered page.
@@ -26,6 +37,16 @@ while IFS= read -r line; do
     echo "FAIL: the manual does not quote: $line"
     missing=1
   fi
+  # In the prose too it stays whole at the widths that man and the Windows
+  # text are read at: no line break with a hyphen inside or in front of it.
+  for width in 60 66 70 72 76 78 80 90 100 120 132; do
+    joined "$width" >"$page.narrow"
+    if [ "$(count "$page.narrow" "$line")" -ne "$(count "$page.wide" "$line")" ] ||
+      grep -qF -- "\"- $line" "$page.narrow"; then
+      echo "FAIL: at $width columns, the manual breaks: $line"
+      missing=1
+    fi
+  done
 done <<'EOF'
 Created for the video conversion script for Motorola phones
 Usage: trelvik.exe input_filename [-ctX] [-cbY] [-clZ] [-crN]
