@@ -85,7 +85,7 @@ workflow_stage() {
   failures=$(sed -n 's/.*passed, \([0-9]*\) tests\{0,1\} failed.*/\1/p' <<<"$count")
   skipped=$(grep -c '([Ss]kipped)$' <<<"$closing")
   if [ -z "$total" ]; then
-    record "$stage" FAILED "no test ran: see $log"
+    record "$stage" FAILED "ended before any test ran: see $log"
     return
   fi
   passed_total=$((passed_total + total - failures - skipped))

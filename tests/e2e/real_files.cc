@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 
 #include "e2e_harness.h"
@@ -63,12 +62,15 @@ std::vector<ExpectedRun> ExpectedRuns() {
 
 std::map<std::string, std::string> FixtureSizes() {
   // make NAME WIDTHxHEIGHT FRAMES [options...]
-  const std::regex make(R"(^make (\S+) (\d+x\d+) )");
   std::istringstream script(ReadFile(TestDataPath() + "/make-fixtures.sh"));
   std::map<std::string, std::string> sizes;
-  std::smatch match;
-  for (std::string line; std::getline(script, line);)
-    if (std::regex_search(line, match, make)) sizes[match[1]] = match[2];
+  for (std::string line; std::getline(script, line);) {
+    std::istringstream words(line);
+    std::string command, name, size;
+    if (words >> command >> name >> size && command == "make" &&
+        size.find('x') != std::string::npos)
+      sizes[name] = size;
+  }
   return sizes;
 }
 
