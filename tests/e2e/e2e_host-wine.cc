@@ -67,7 +67,7 @@ void PrepareChild() {
          FromEnvironment("TRELVIK_E2E_WINEPREFIX", TRELVIK_WINE_PREFIX).c_str(),
          1);
   setenv("WINEDEBUG", "-all", 1);
-  setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 1);
+  setenv("WINEDLLOVERRIDES", "mscoree,mshtml,winemenubuilder.exe=d", 1);
 }
 
 }  // namespace trelvik::tests
