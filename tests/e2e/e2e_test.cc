@@ -25,8 +25,7 @@ const Case kCases[] = {
      .name = "NoArgument",
      .out = kBanner + kUsage,
      .exit_code = 0},
-    {.shows =
-         "The Overview's typical run on the sample that the repository ships.",
+    {.shows = "The typical run on the sample that the repository ships.",
      .name = "TypicalRunOnTheSample",
      .files = {{"sample.avi", ReadFile(SamplePath())}},
      .args = {"sample.avi", "-ct8", "-cb8"},
