@@ -38,8 +38,6 @@ uint32_t HostFile::Open(const std::string& name, FileKind* kind) {
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   fd_ = fd;
   kind->disk = S_ISREG(status.st_mode);
-  // Many files under /proc say 0 and hold more.
-  if (status.st_size > 0) kind->size = static_cast<uint64_t>(status.st_size);
   return 0;
 }
 

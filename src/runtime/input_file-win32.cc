@@ -20,8 +20,8 @@ uint32_t HostFile::Open(const std::string& name, FileKind* kind) {
       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();
   handle_ = file;
-  // The size is not asked: on a disk file the read-ahead meets the end with
-  // one more ReadFile, no dearer than the query, and only on a short file.
+  // The size is not asked: the read-ahead takes the end of the file from the
+  // read that meets it, as one request per operation would.
   kind->disk = GetFileType(file) == FILE_TYPE_DISK;
   return 0;
 }

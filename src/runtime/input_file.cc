@@ -2,6 +2,7 @@
 // per operation otherwise.
 #include "runtime/input_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/error_numbers.h"
@@ -21,9 +22,9 @@ void InputFile::Open(const std::string& name) {
 void InputFile::OpenOn(FileRequests& requests, FileKind kind) {
   requests_ = &requests;
   kind_ = kind;
-  read_ahead_ = false;
   position_ = 0;
   held_ = 0;
+  refused_ = false;
 }
 
 bool InputFile::IsOpen() {
@@ -62,11 +63,15 @@ void InputFile::ReadBlock(uint8_t* buffer, uint32_t count) {
   if (!kind_.disk) {
     error = requests_->Read(buffer, count, &delivered);
   } else {
-    if (!read_ahead_) ReadAhead();
-    if (position_ + count <= held_) {
+    const uint64_t end = position_ + count;
+    if (end <= held_ || ReadOnTo(end)) {
+      // Served from the window: all of it, or what lies before the end of
+      // the file.
+      delivered = position_ >= held_ ? 0
+                                     : static_cast<uint32_t>(std::min<uint64_t>(
+                                           count, held_ - position_));
       std::memcpy(buffer, window_.data() + static_cast<size_t>(position_),
-                  count);
-      delivered = count;
+                  delivered);
     } else {
       error = requests_->ReadAt(position_, buffer, count, &delivered);
     }
@@ -87,22 +92,24 @@ uint32_t InputFile::QueryPosition() {
   return position;
 }
 
-void InputFile::ReadAhead() {
-  read_ahead_ = true;
-  // Nothing has moved the file's own offset since the open, so it stands at
-  // 0. The read-ahead stops early at the end of the file, at the size told
-  // at the open, and at an error, which is not reported here: the read that
-  // reaches that byte asks the system again and meets it there.
-  while (held_ < window_.size()) {
+// Reads the file on into the window until it holds the bytes up to end. True
+// when the window can serve the operation: it holds them, or the system has
+// just found the end of the file where they would start. False when they lie
+// past the window or the system refused: the operation then asks for its own
+// bytes.
+bool InputFile::ReadOnTo(uint64_t end) {
+  while (held_ < end && held_ < window_.size() && !refused_) {
     uint32_t got = 0;
-    if (requests_->Read(window_.data() + held_,
-                        static_cast<uint32_t>(window_.size()) - held_,
-                        &got) != 0 ||
-        got == 0)
-      return;
+    if (requests_->ReadAt(held_, window_.data() + held_,
+                          static_cast<uint32_t>(window_.size()) - held_,
+                          &got) != 0) {
+      refused_ = true;
+      return false;
+    }
+    if (got == 0) return true;
     held_ += got;
-    if (held_ >= kind_.size) return;
   }
+  return held_ >= end;
 }
 
 }  // namespace trelvik

@@ -9,22 +9,29 @@
 // picks), or one given by a test or a fuzzer. A system call costs more than
 // all the rest of a run put together, and the MPEG scan reads up to 16,003
 // bytes one at a time and asks the position after each. So a disk file is
-// read ahead: at the first read, as much of its start as the window given
-// at construction holds (all that any run can use) comes in with as few read
-// requests as the system allows, and the operations are served from it, with
-// the position kept here. Everything else (a pipe, a device) keeps one
-// request per operation. Either way every operation gives exactly what a
-// reader making one request per operation gives on the same file: the same
-// bytes and position, the end of the file met at the same operation, and a
-// system error met at the same operation with the same number. That is why a
-// read that reaches past what the window holds (the end of the file, or a
-// byte at which the system refused the read-ahead; such an error is not
-// reported there) asks the system itself, at that position.
+// read ahead: the first read asks for as much of its start as the window
+// given at construction holds (all that any run can use), and the
+// operations are served from it, with the position kept here. Everything
+// else (a pipe, a device) keeps one request per operation. Either way every
+// operation gives exactly what a reader making one request per operation
+// gives on the same file: the same bytes and position, the end of the file
+// met at the same operation, and a system error met at the same operation
+// with the same number.
+//
+// So the window is never taken for the whole file: a read that needs bytes
+// past what it holds asks the system, at that moment, for the rest of the
+// window from where its bytes end. A request that delivers nothing there is
+// the end of the file as one request per operation would meet it then, and
+// the operation ends on it; one that the system refuses is not reported,
+// and the operation makes its own request, which meets the error if the
+// error is at its bytes. A file that grows while it is read is read on. On
+// a disk file a request delivers all it is asked for but at the end, so
+// every run makes at most two read requests: one for the window, and one
+// that finds the end of a file that ends before the run has what it needs.
 #ifndef TRELVIK_RUNTIME_INPUT_FILE_H_
 #define TRELVIK_RUNTIME_INPUT_FILE_H_
 
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string>
 
@@ -57,11 +64,6 @@ struct FileKind {
   // A file on a disk, which takes any position and gives the same bytes
   // however it is read: it is read ahead.
   bool disk = false;
-  // Its size, where the system tells it: the read-ahead stops there, saving
-  // the request that would only find the end. It is no more than a hint; the
-  // end of the file is where the system says it is.
-  uint64_t size = kSizeUnknown;
-  static constexpr uint64_t kSizeUnknown = std::numeric_limits<uint64_t>::max();
 };
 
 // The file that the program opens by name: the host's requests on it,
@@ -125,16 +127,17 @@ class InputFile {
  private:
   bool IsOpen();
   uint32_t QueryPosition();
-  void ReadAhead();
+  bool ReadOnTo(uint64_t end);
 
   const std::span<uint8_t> window_;
   HostFile host_;
   FileRequests* requests_ = nullptr;  // nullptr while closed
   FileKind kind_;
-  bool read_ahead_ = false;
-  // For a disk file: the position, and how much of the window holds the file.
+  // For a disk file: the position, how much of the window holds the file,
+  // and whether the system has refused to read on into it.
   uint64_t position_ = 0;
   uint32_t held_ = 0;
+  bool refused_ = false;
 };
 
 }  // namespace trelvik

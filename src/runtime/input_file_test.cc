@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@ namespace {
 
 // A file behind a descriptor, as the system serves it: bytes up to its end,
 // a refusal (error) of every read that starts at or after bad_from, at most
-// max_per_read bytes a request. It counts the requests of each kind.
+// max_per_read bytes a request, and, for a file still being written, fewer
+// bytes at one operation than at a later one. It counts the requests of each
+// kind.
 class FakeRequests final : public FileRequests {
  public:
   explicit FakeRequests(std::string bytes) : bytes_(std::move(bytes)) {}
@@ -30,6 +33,10 @@ class FakeRequests final : public FileRequests {
     error_ = error;
   }
   void set_max_per_read(uint32_t max) { max_per_read_ = max; }
+  // The file ends after size bytes until told otherwise, as a file that is
+  // still being written.
+  void set_size(size_t size) { size_ = size; }
+  int requests() const { return reads + reads_at; }
 
   uint32_t Read(uint8_t* buffer, uint32_t count, uint32_t* delivered) override {
     ++reads;
@@ -64,7 +71,7 @@ class FakeRequests final : public FileRequests {
   uint32_t Serve(uint64_t at, uint8_t* buffer, uint32_t count,
                  uint32_t* delivered) const {
     if (at >= bad_from_) return error_;
-    const uint64_t end = std::min<uint64_t>(bytes_.size(), bad_from_);
+    const uint64_t end = std::min<uint64_t>({size_, bytes_.size(), bad_from_});
     const uint64_t n =
         std::min<uint64_t>({count, max_per_read_, end > at ? end - at : 0});
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at), n, buffer);
@@ -77,6 +84,7 @@ class FakeRequests final : public FileRequests {
   uint64_t bad_from_ = std::numeric_limits<uint64_t>::max();
   uint32_t error_ = 0;
   uint32_t max_per_read_ = std::numeric_limits<uint32_t>::max();
+  size_t size_ = std::numeric_limits<size_t>::max();
 };
 
 using tests::EveryOperationOfARun;
@@ -95,18 +103,25 @@ struct TwoReaders {
     plain.FailFrom(bad_from, error);
   }
   // Runs every operation of a run on both, and expects the same outcome,
-  // operation by operation, up to where a run stops.
-  void ExpectSameOutcomes(uint64_t size_at_open) {
+  // operation by operation, up to where a run stops. before(system, i), if
+  // given, changes each system before operation i.
+  void ExpectSameOutcomes(
+      const std::function<void(FakeRequests&, size_t)>& before = nullptr) {
     const std::vector<Operation> operations = EveryOperationOfARun();
+    const auto on = [&](FakeRequests& system) {
+      return before ? std::function<void(size_t)>(
+                          [&](size_t i) { before(system, i); })
+                    : nullptr;
+    };
     std::array<uint8_t, kFurthestRead> window;
     InputFile file(window);
-    file.OpenOn(ahead, {.disk = true, .size = size_at_open});
+    file.OpenOn(ahead, {.disk = true});
     InputFile one_by_one({});
     one_by_one.OpenOn(plain, FileKind{});
     const std::vector<OperationOutcome> expected =
-        RunOperations(one_by_one, operations);
+        RunOperations(one_by_one, operations, on(plain));
     const std::vector<OperationOutcome> actual =
-        RunOperations(file, operations);
+        RunOperations(file, operations, on(ahead));
     ASSERT_EQ(actual.size(), expected.size()) << "stopped at another operation";
     for (size_t i = 0; i < expected.size(); ++i)
       ASSERT_EQ(actual[i], expected[i]) << "operation " << i;
@@ -116,77 +131,64 @@ struct TwoReaders {
   FakeRequests plain;
 };
 
-// A POSIX host tells the size of a regular file at the open; Windows is not
-// asked it.
-constexpr uint64_t kSizeUnknown = FileKind::kSizeUnknown;
-
 TEST(InputFileReadAhead, GivesWhatOneRequestPerOperationGivesWithOneRead) {
   for (const size_t size : tests::SizesAroundTheEdges()) {
-    for (const uint64_t size_at_open : {uint64_t{size}, kSizeUnknown}) {
-      SCOPED_TRACE(size);
-      SCOPED_TRACE(size_at_open == kSizeUnknown ? "size unknown" : "size told");
-      TwoReaders readers(size);
-      readers.ExpectSameOutcomes(size_at_open);
-      FakeRequests& ahead = readers.ahead;
-      // Without the size, a file shorter than the window takes one more read
-      // to find its end.
-      EXPECT_EQ(ahead.reads,
-                size_at_open == kSizeUnknown && size > 0 && size < kFurthestRead
-                    ? 2
-                    : 1);
-      EXPECT_EQ(ahead.seeks, 0);
-      EXPECT_EQ(ahead.tells, 0);
-      // Only the read that reaches the end of a short file asks the system.
-      EXPECT_EQ(ahead.reads_at, size < kFurthestRead ? 1 : 0);
-    }
+    SCOPED_TRACE(size);
+    TwoReaders readers(size);
+    readers.ExpectSameOutcomes();
+    FakeRequests& ahead = readers.ahead;
+    // One request for the window; a file that ends before the run has what
+    // it needs takes one more, which finds the end. An empty file ends at
+    // the first.
+    EXPECT_EQ(ahead.requests(), size == 0 || size >= kFurthestRead ? 1 : 2);
+    EXPECT_EQ(ahead.seeks, 0);
+    EXPECT_EQ(ahead.tells, 0);
   }
 }
 
 TEST(InputFileReadAhead, MeetsAReadErrorWhereOneRequestPerOperationMeetsIt) {
-  // The system refuses every byte from bad_from on: the read-ahead stops
-  // there without a word, and the error comes at the first read that needs
-  // such a byte; from 16,003 on, no run ever meets it. The numbers are the
-  // hosts' own: EIO, and ERROR_CRC (23) from a bad sector on Windows.
+  // The system refuses every byte from bad_from on: reading on into the
+  // window stops there without a word, and the error comes at the first
+  // operation that needs such a byte, which asks for it itself; from 16,003
+  // on, no run ever meets it. The numbers are the hosts' own: EIO, and
+  // ERROR_CRC (23) from a bad sector on Windows.
   const struct {
     uint64_t bad_from;
-    int reads;     // the read-ahead's: the bytes before, then the refusal
-    int reads_at;  // the operation that met the error asks again
-  } cases[] = {{0, 1, 1},     {1, 2, 1},     {15, 2, 1},
-               {16, 2, 1},    {64, 2, 1},    {65, 2, 1},
-               {69, 2, 1},    {70, 2, 1},    {1000, 2, 1},
-               {15999, 2, 1}, {16002, 2, 1}, {kFurthestRead, 1, 0}};
+    int requests;  // the window's, its refused read on, the operation's own
+  } cases[] = {{0, 2},    {1, 3},     {15, 3},    {16, 3},
+               {64, 3},   {65, 3},    {69, 3},    {70, 3},
+               {1000, 3}, {15999, 3}, {16002, 3}, {kFurthestRead, 1}};
   for (const auto& c : cases) {
     for (const uint32_t error : {uint32_t{EIO}, uint32_t{23}}) {
       SCOPED_TRACE(c.bad_from);
       TwoReaders readers(26624);
       readers.FailFrom(c.bad_from, error);
-      readers.ExpectSameOutcomes(26624);
-      EXPECT_EQ(readers.ahead.reads, c.reads);
-      EXPECT_EQ(readers.ahead.reads_at, c.reads_at);
+      readers.ExpectSameOutcomes();
+      EXPECT_EQ(readers.ahead.requests(), c.requests);
     }
   }
 }
 
-TEST(InputFileReadAhead, AsksAgainWhenTheSystemDeliversLess) {
-  for (const uint64_t size_at_open : {uint64_t{26624}, kSizeUnknown}) {
-    TwoReaders readers(26624);
-    readers.ahead.set_max_per_read(4096);
-    readers.ExpectSameOutcomes(size_at_open);
-    EXPECT_EQ(readers.ahead.reads, 4);  // 16,003 bytes in pieces of 4096
-  }
+TEST(InputFileReadAhead, ReadsOnWhenTheSystemDeliversLess) {
+  TwoReaders readers(26624);
+  readers.ahead.set_max_per_read(4096);
+  readers.ExpectSameOutcomes();
+  EXPECT_EQ(readers.ahead.requests(), 4);  // 16,003 bytes in pieces of 4096
 }
 
-TEST(InputFileReadAhead, TakesTheEndOfTheFileFromTheSystemNotFromItsSize) {
-  // The size told at the open only spares a request; a file that has grown
-  // or shrunk since reads the same as with one request per operation.
-  const struct {
-    size_t size;
-    uint64_t size_at_open;
-  } cases[] = {{20000, 100}, {50, 20000}, {500, 1}, {16003, 16002}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.size_at_open);
-    TwoReaders readers(c.size);
-    readers.ExpectSameOutcomes(c.size_at_open);
+TEST(InputFileReadAhead, ReadsOnAFileThatGrowsWhileItIsRead) {
+  // A file still being written (a capture, a download) holds more at a
+  // later operation than at the sniff's: the end that the window met then is
+  // not kept.
+  for (const size_t first : {16u, 50u, 69u, 16002u}) {
+    SCOPED_TRACE(first);
+    TwoReaders readers(26624);
+    readers.ahead.set_size(first);
+    readers.plain.set_size(first);
+    readers.ExpectSameOutcomes([](FakeRequests& system, size_t i) {
+      if (i == 2) system.set_size(26624);  // after the seek and the block
+    });
+    EXPECT_EQ(readers.ahead.requests(), 2);
   }
 }
 
@@ -213,7 +215,7 @@ TEST(InputFile, ServesNothingOnceClosed) {
   FakeRequests system(PatternBytes(100));
   std::array<uint8_t, kFurthestRead> window;
   InputFile file(window);
-  file.OpenOn(system, {.disk = true, .size = 100});
+  file.OpenOn(system, {.disk = true});
   SetIoResult(0);
   EXPECT_EQ(file.ReadByte(), PatternBytes(1)[0]);
   file.Close();

@@ -3,16 +3,18 @@
 #
 # Counts, with strace, the system calls that trelvik makes on its input file:
 # a regular file is read ahead, so even the worst case (an MPEG stream without
-# a sequence header, scanned to 16000 bytes one byte at a time) costs at most
-# two reads and no query of the position (lseek from SEEK_CUR); a character
-# device gets one request per operation. Under strace each run must also
-# print the same bytes and exit with the same code as without it.
+# a sequence header, scanned to 16000 bytes one byte at a time) costs one
+# read, a file that ends too early two, and none queries the position (lseek
+# from SEEK_CUR); a character device gets one request per operation. Under
+# strace each run must also print the same bytes and exit with the same code
+# as without it.
 set -u
 strace=$1
 trelvik=$2
 data=$3
 
 . "$(dirname "$0")/../support/shell-test.sh"
+. "$(dirname "$0")/../support/read-ahead-cases.sh"
 
 trace() {  # trace FILE ARGS...: runs trelvik on FILE; sets $fd, or fails
   file=$1
@@ -45,21 +47,25 @@ count() {  # count REGEX: how many of the calls in the trace match
   grep -cE "$1" "$work/trace"
 }
 
-check() {  # check NAME ARGS...: NAME a file in DATA_DIR
-  name=$1
-  shift
-  trace "$data/$name" "$@" || return
+check() {  # check PATH READS ARGS...
+  path=$1
+  expected_reads=$2
+  shift 2
+  trace "$path" "$@" || return
   reads=$(count "^(read|readv|pread64|preadv|preadv2)\\($fd,")
   position_queries=$(count "^lseek\\($fd, .*SEEK_CUR\\)")
   echo "$name: $reads reads, $position_queries position queries"
-  [ "$reads" -le 2 ] || error "$name: $reads reads of the input, more than 2"
+  [ "$reads" -eq "$expected_reads" ] ||
+    error "$name: $reads reads of the input, not $expected_reads"
   [ "$position_queries" -eq 0 ] ||
     error "$name: $position_queries queries of the position"
 }
 
-check mpeg1-audio-only.mpg
-check mpeg2-720x576.mpg
-check avi-mjpeg-320x240.avi -ct8 -cb8
+read_ahead_cases "$data" >"$work/cases"
+while read -r path reads args; do
+  # shellcheck disable=SC2086 # the crop arguments, one word each
+  check "$path" "$reads" $args
+done <"$work/cases"
 
 # /dev/zero reads as a file of zeros: the sniff's seek and block, then two
 # seeks and four one-byte reads of the AVI reader, each a request of its own.

@@ -19,10 +19,12 @@ std::vector<Operation> EveryOperationOfARun() {
 }
 
 std::vector<OperationOutcome> RunOperations(
-    InputFile& file, const std::vector<Operation>& operations) {
+    InputFile& file, const std::vector<Operation>& operations,
+    const std::function<void(size_t)>& before) {
   std::vector<OperationOutcome> outcomes;
   SetIoResult(0);
   for (const Operation& operation : operations) {
+    if (before) before(outcomes.size());
     OperationOutcome outcome;
     switch (operation.kind) {
       case Operation::kSeek:

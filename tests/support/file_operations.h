@@ -5,6 +5,7 @@
 #define TRELVIK_TESTS_SUPPORT_FILE_OPERATIONS_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,10 @@ struct OperationOutcome {
 // Runs the operations on the file as the readers make them (a read of one
 // byte is a ReadByte) up to where a run would stop: at the first error, a
 // short read (100) among them. Starts from an I/O result of 0 and leaves 0.
+// before(i), if given, is called before operation i.
 std::vector<OperationOutcome> RunOperations(
-    InputFile& file, const std::vector<Operation>& operations);
+    InputFile& file, const std::vector<Operation>& operations,
+    const std::function<void(size_t)>& before = nullptr);
 
 // Bytes that differ from their neighbours, so that a byte served from the
 // wrong place shows.

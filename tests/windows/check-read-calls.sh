@@ -4,8 +4,8 @@
 # Counts, with Wine's relay trace, the calls that trelvik.exe makes on its
 # input file: a disk file is read ahead, so even the worst case (an MPEG
 # stream without a sequence header, scanned to 16000 bytes one byte at a
-# time) costs at most two ReadFile and no SetFilePointer; NUL, a device,
-# gets one request per operation. Traced, each run must also print the same
+# time) costs one ReadFile, a file that ends too early two, and none makes a
+# SetFilePointer; NUL, a device, gets one request per operation. Traced, each run must also print the same
 # bytes and exit with the same code as without the trace.
 set -u
 wine=$1
@@ -16,6 +16,7 @@ WINEPREFIX=$prefix
 export WINEPREFIX
 windows() { printf 'Z:%s' "$1" | tr / '\\'; }
 . "$(dirname "$0")/../support/shell-test.sh"
+. "$(dirname "$0")/../support/read-ahead-cases.sh"
 
 # trace FILE NAME ARGS...: runs trelvik.exe on FILE (a Windows name), whose
 # CreateFileA shows NAME; leaves trelvik's own calls into KERNEL32 in
@@ -45,20 +46,25 @@ trace() {
     >"$work/calls"
 }
 
-check() {  # check NAME ARGS...: NAME a file in DATA_DIR
-  name=$1
-  shift
-  trace "$(windows "$data/$name")" "$name" "$@" || return
+check() {  # check PATH READS ARGS...
+  name=$(basename "$1")
+  expected_reads=$2
+  file=$(windows "$1")
+  shift 2
+  trace "$file" "$name" "$@" || return
   reads=$(grep -c '^ReadFile$' "$work/calls")
   moves=$(grep -c '^SetFilePointer' "$work/calls")
   echo "$name: $reads ReadFile, $moves SetFilePointer"
-  [ "$reads" -le 2 ] || error "$name: $reads ReadFile of the input, more than 2"
+  [ "$reads" -eq "$expected_reads" ] ||
+    error "$name: $reads ReadFile of the input, not $expected_reads"
   [ "$moves" -eq 0 ] || error "$name: $moves SetFilePointer on the input"
 }
 
-check mpeg1-audio-only.mpg
-check mpeg2-720x576.mpg
-check avi-mjpeg-320x240.avi -ct8 -cb8
+read_ahead_cases "$data" >"$work/cases"
+while read -r path reads args; do
+  # shellcheck disable=SC2086 # the crop arguments, one word each
+  check "$path" "$reads" $args
+done <"$work/cases"
 
 # NUL reads as an empty file: the sniff's seek and its block of 16, which
 # falls short, each a request of its own.
