@@ -3,11 +3,14 @@
 # them all; exits 1 when any stage failed.
 #
 #   scripts/test.sh          every stage: the format check, then the CMake
-#                            workflows native, wine-x64, wine-x86, sanitize
-#                            and fuzz (CMakePresets.json), then the packages
-#                            built by scripts/dist.sh, checked;
+#                            workflows native, scripts, wine-x64, wine-x86
+#                            (CMakePresets.json), the packages built by
+#                            scripts/dist.sh, checked, then the workflows
+#                            sanitize and fuzz;
 #   scripts/test.sh --quick  while working: the format check and the
-#                            workflow quick alone.
+#                            workflow quick alone, which needs none of the
+#                            tools of the other stages (ffmpeg, groff, Wine,
+#                            mingw-w64, clang, lintian).
 #
 # Each workflow's whole output goes to build/test-logs/STAGE.log; the
 # summary takes each stage's closing lines from CTest itself.
@@ -114,15 +117,15 @@ if $quick; then
   exit 0
 fi
 
-for stage in native wine-x64 wine-x86; do
+for stage in native scripts wine-x64 wine-x86; do
   workflow_stage "$stage"
 done
 
 # The packages, once the test build has passed what they hold.
-cached() { sed -n "s/^$1:FILEPATH=//p" build/test/CMakeCache.txt; }
+cached() { sed -n "s/^$1:FILEPATH=//p" build/wine/CMakeCache.txt; }
 echo "== packages: scripts/dist.sh, then tests/shipped/check-packages.sh"
 if bash scripts/dist.sh >"$logs/packages.log" 2>&1 &&
-  sh tests/shipped/check-packages.sh dist/*.deb build/test samples/sample.avi \
+  sh tests/shipped/check-packages.sh dist/*.deb build/native samples/sample.avi \
     "$(cached TRELVIK_WINE64)" dist/*-win64.zip \
     "$(cached TRELVIK_WINE32)" dist/*-win32.zip >>"$logs/packages.log" 2>&1; then
   record packages passed "$(cd dist && echo *.deb *.zip | wc -w) packages built and checked"

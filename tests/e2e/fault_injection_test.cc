@@ -68,30 +68,31 @@ const Case kFaults[] = {
      .exit_code = 124,
      .strace = OnPath("in.avi", {"fcntl:error=EBADF"})},
 
-    // The reads of the input. A failed read-ahead is not reported: the read
-    // that needs the byte asks again and meets the error there.
+    // The reads of the input, each a pread64 at a position: the window's
+    // first, then each operation's own once the window's is refused. A failed
+    // read-ahead is not reported: the read that needs the byte asks again
+    // and meets the error there.
     {.shows = "The read-ahead fails once: the reads ask again and succeed.",
      .name = "ReadAheadFails",
      .files = kAviInput,
      .args = kTypicalArgs,
      .out = TypicalRun(),
      .exit_code = 124,
-     .strace = OnPath("in.avi", {"read:error=EIO"})},
+     .strace = OnPath("in.avi", {"pread64:error=EIO:when=1"})},
     {.shows = "The read of the probe fails (EIO): the stop with 5.",
      .name = "ProbeReadFails",
      .files = kAviInput,
      .args = kTypicalArgs,
      .out = kBanner + Opened("in.avi") + Report(5),
      .exit_code = 5,
-     .strace = OnPath("in.avi", {"read:error=EIO", "pread64:error=EIO"})},
+     .strace = OnPath("in.avi", {"pread64:error=EIO"})},
     {.shows = "The read of an AVI size byte fails (EIO): the stop with 5.",
      .name = "AviByteReadFails",
      .files = kAviInput,
      .args = kTypicalArgs,
      .out = kBanner + Opened("in.avi") + kAvi + Report(5),
      .exit_code = 5,
-     .strace =
-         OnPath("in.avi", {"read:error=EIO", "pread64:error=EIO:when=2"})},
+     .strace = OnPath("in.avi", {"pread64:error=EIO:when=1..3+2"})},
     {.shows = "The read of a byte of the MPEG scan fails (EIO): the stop "
               "with 5.",
      .name = "ScanByteReadFails",
@@ -99,15 +100,14 @@ const Case kFaults[] = {
      .args = {"in.mpg"},
      .out = kBanner + Opened("in.mpg") + kMpg + Report(5),
      .exit_code = 5,
-     .strace =
-         OnPath("in.mpg", {"read:error=EIO", "pread64:error=EIO:when=50"})},
+     .strace = OnPath("in.mpg", {"pread64:error=EIO:when=1..51+50"})},
     {.shows = "An interrupted read-ahead (EINTR) is asked again.",
      .name = "ReadInterrupted",
      .files = kAviInput,
      .args = kTypicalArgs,
      .out = TypicalRun(),
      .exit_code = 124,
-     .strace = OnPath("in.avi", {"read:error=EINTR:when=1"})},
+     .strace = OnPath("in.avi", {"pread64:error=EINTR:when=1"})},
     {.shows = "An interrupted read of a device (EINTR) is asked again: no "
               "read-ahead falls back for it.",
      .name = "DeviceReadInterrupted",
@@ -115,14 +115,14 @@ const Case kFaults[] = {
      .out = kZeros + kUnknown + kCannotRead,
      .exit_code = 0,
      .strace = OnPath("/dev/zero", {"read:error=EINTR:when=1"})},
-    {.shows = "An interrupted read at a position (EINTR) is asked again.",
+    {.shows = "An interrupted read past the window's bytes (EINTR) is asked "
+              "again, and finds the end of a file cut inside the AVI header.",
      .name = "ReadAtInterrupted",
-     .files = kAviInput,
+     .files = {{"in.avi", AviFile(320, 240).substr(0, 66)}},
      .args = kTypicalArgs,
-     .out = TypicalRun(),
-     .exit_code = 124,
-     .strace =
-         OnPath("in.avi", {"read:error=EIO", "pread64:error=EINTR:when=2"})},
+     .out = kBanner + Opened("in.avi") + kAvi + Report(100),
+     .exit_code = 100,
+     .strace = OnPath("in.avi", {"pread64:error=EINTR:when=2"})},
 
     // The seeks, on a device.
     {.shows = "The sniff's seek fails (EIO): the stop with 5.",
