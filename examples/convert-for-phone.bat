@@ -13,9 +13,11 @@ rem                else; H.263 takes only 176x144, so this implies
 rem                --letterbox; the sound is AMR-NB when ffmpeg.exe has that
 rem                encoder
 rem   --dry-run    run trelvik and ffprobe on every file and say what would be
-rem                made, but convert nothing and make no file or folder
-rem                (ffmpeg.exe is not needed); the exit code is the one a real
-rem                run would have, as far as trelvik and ffprobe can tell
+rem                made, but convert nothing and make no file or folder; this
+rem                needs ffprobe.exe (from the same FFmpeg download as
+rem                ffmpeg.exe) but not ffmpeg.exe itself; the exit code is the
+rem                one a real run would have, as far as trelvik and ffprobe
+rem                can tell
 rem   --force      convert again files whose output is up to date
 rem   --recursive  convert the subfolders too, mirrored under OUTPUT_DIR
 rem   -ctX -cbY -clZ -crN

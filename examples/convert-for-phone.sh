@@ -12,9 +12,9 @@
 #                else; H.263 takes only 176x144, so this implies --letterbox;
 #                the sound is AMR-NB when ffmpeg has that encoder
 #   --dry-run    run trelvik and ffprobe on every file and say what would be
-#                made, but convert nothing and make no file or folder (ffmpeg
-#                is not needed); the exit status is the one a real run would
-#                have, as far as trelvik and ffprobe can tell
+#                made, but convert nothing and make no file or folder (ffprobe
+#                is needed, ffmpeg is not); the exit status is the one a real
+#                run would have, as far as trelvik and ffprobe can tell
 #   --force      convert again files whose output is up to date
 #   --recursive  convert the subfolders too, mirrored under OUTPUT_DIR
 #   --jobs N     convert N files at once (1 by default); each file's lines are

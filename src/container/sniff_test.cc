@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "captured_console.h"
+#include "console_lines.h"
 #include "fixtures.h"
 #include "memory_file.h"
 
@@ -13,10 +14,9 @@ using namespace std::string_literals;
 using tests::Bytes;
 using tests::MemoryFile;
 
-constexpr std::string_view kAviLine = "File format recognized as: AVI\r\n";
-constexpr std::string_view kMpgLine = "File format recognized as: MPG\r\n";
-constexpr std::string_view kUnknownLine =
-    "File format is not recognized! Parsing as AVI...\r\n";
+const std::string kAviLine = tests::ConsoleText("avi") + "\r\n";
+const std::string kMpgLine = tests::ConsoleText("mpg") + "\r\n";
+const std::string kUnknownLine = tests::ConsoleText("unknown") + "\r\n";
 
 TEST(SniffContainer, LooksAtBytes8To15ThenAtThePackStartCode) {
   const std::string pack = Bytes({0x00, 0x00, 0x01, 0xBA});

@@ -6,12 +6,13 @@
 set -u
 trelvik=$1
 sample=$2
-work=$(mktemp -d) || exit 1
-trap 'rm -rf -- "$work"' EXIT
+. "$(dirname "$0")/../support/shell-test.sh"
 
 cat "$sample" | "$trelvik" /dev/stdin >"$work/out"
 status=$?
-printf '\r\nCreated for the video conversion script for Motorola phones\r\n\r\nOpened file "/dev/stdin"\r\nRuntime error  29 at ' >"$work/expected"
+printf '\r\n%s\r\n\r\n%s\r\n%s' "$(console_text banner)" \
+  "$(console_text opened NAME /dev/stdin)" \
+  "$(console_text report 'NNN at XXXXXXXX' ' 29 at ')" >"$work/expected"
 head -c "$(wc -c <"$work/expected")" "$work/out" | cmp -s - "$work/expected" &&
   [ "$(wc -c <"$work/out")" -eq $(($(wc -c <"$work/expected") + 11)) ] || {
   echo "FAIL: the output is not the lines up to the name and the stop with 29:"

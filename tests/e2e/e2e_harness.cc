@@ -38,12 +38,8 @@ std::string ProgramPath() {
 std::string SamplePath() {
   return FromEnvironment("TRELVIK_E2E_SAMPLE", TRELVIK_SAMPLE);
 }
-std::string TestDataPath() {
-  return FromEnvironment("TRELVIK_E2E_DATA", TRELVIK_TEST_DATA);
-}
-
 std::string Opened(std::string_view name) {
-  return Line("Opened file \"" + std::string(name) + "\"");
+  return Line(Filled(ConsoleText("opened"), "NAME", name));
 }
 
 std::string LongName() {
@@ -55,15 +51,26 @@ std::string LongName() {
 std::string Report(int number) {
   std::string field = std::to_string(number);
   field.insert(0, 3 - field.size(), ' ');
-  return "Runtime error " + field + " at ????????" + "\0\r\n"s;
+  return Filled(Filled(ConsoleText("report"), "NNN", field), "XXXXXXXX",
+                "????????") +
+         "\0\r\n"s;
+}
+
+std::string Resolution(std::string_view resolution) {
+  return Line(Filled(ConsoleText("resolution"), "WxH", resolution));
+}
+
+std::string Cropping(std::string_view crops) {
+  return Line(
+      Filled(ConsoleText("cropping"), "Top=T Bottom=B Left=L Right=R", crops));
 }
 
 std::string Result(std::string_view resolution, std::string_view crops, int raw,
                    int calculated) {
-  return Line("Video resolution: " + std::string(resolution)) +
-         Line("Cropping: " + std::string(crops)) +
-         Line("Raw vertical size: " + std::to_string(raw)) +
-         Line("Calculated vertical size: " + std::to_string(calculated));
+  return Resolution(resolution) + Cropping(crops) +
+         Line(Filled(ConsoleText("raw"), "N", std::to_string(raw))) +
+         Line(Filled(ConsoleText("calculated"), "N",
+                     std::to_string(calculated)));
 }
 
 std::string TypicalRun() {

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console_lines.h"
+
 namespace trelvik::tests {
 
 // Where the program's standard output goes.
@@ -62,12 +64,12 @@ struct Case {
   std::vector<std::string> strace = {};
 };
 
-// Where the program and the test files are: as built, or where the
-// environment says (TRELVIK_E2E_BINARY, TRELVIK_E2E_SAMPLE, TRELVIK_E2E_DATA)
-// for the unprivileged run, which works on copies.
+// Where the program and the sample are: as built, or where the environment
+// says (TRELVIK_E2E_BINARY, TRELVIK_E2E_SAMPLE; the test data's folder is
+// TestDataPath, TRELVIK_E2E_DATA) for the unprivileged run, which works on
+// copies.
 std::string ProgramPath();
 std::string SamplePath();
-std::string TestDataPath();
 // An environment variable's value, or built_in when it is unset or empty.
 std::string FromEnvironment(const char* variable, const char* built_in);
 
@@ -79,26 +81,21 @@ std::vector<std::string> Command(const Case& c);
 // Called in the child process just before it starts the command.
 void PrepareChild();
 
-// The program's lines, as the expected output is written.
+// The program's lines, as the expected output is written, from the fixed
+// lines of tests/data/console-lines.txt.
 inline std::string Line(std::string_view text) {
   return std::string(text) + "\r\n";
 }
 
 inline const std::string kBanner =
-    Line("") +
-    Line("Created for the video conversion script for Motorola phones") +
-    Line("");
+    Line("") + Line(ConsoleText("banner")) + Line("");
 inline const std::string kUsage =
-    Line("Usage: trelvik.exe input_filename [-ctX] [-cbY] [-clZ] [-crN]") +
-    Line(
-        "Where '-ct' is top cropping, '-cb' is bottom and etc, 'X', 'Y', 'Z', "
-        "'N' are the cropping values.");
-inline const std::string kCannotOpen = Line("Error opening file!");
-inline const std::string kCannotRead = Line("Error reading the file data!");
-inline const std::string kAvi = Line("File format recognized as: AVI");
-inline const std::string kMpg = Line("File format recognized as: MPG");
-inline const std::string kUnknown =
-    Line("File format is not recognized! Parsing as AVI...");
+    Line(ConsoleText("usage")) + Line(ConsoleText("usage-values"));
+inline const std::string kCannotOpen = Line(ConsoleText("cannot-open"));
+inline const std::string kCannotRead = Line(ConsoleText("cannot-read"));
+inline const std::string kAvi = Line(ConsoleText("avi"));
+inline const std::string kMpg = Line(ConsoleText("mpg"));
+inline const std::string kUnknown = Line(ConsoleText("unknown"));
 inline constexpr std::string_view kNoCrops = "Top=0 Bottom=0 Left=0 Right=0";
 
 std::string Opened(std::string_view name);
@@ -108,6 +105,9 @@ std::string Opened(std::string_view name);
 std::string LongName();
 // The report line of the stop with this number, any address.
 std::string Report(int number);
+// The resolution line of WxH, and the cropping line of Top=T ... Right=R.
+std::string Resolution(std::string_view resolution);
+std::string Cropping(std::string_view crops);
 // The four lines from the resolution to the calculated vertical size.
 std::string Result(std::string_view resolution, std::string_view crops, int raw,
                    int calculated);

@@ -85,17 +85,15 @@ const Case kCases[] = {
      .name = "DivisionByZero",
      .files = {{"in.avi", AviFile(320, 240)}},
      .args = {"in.avi", "-cl160", "-cr160"},
-     .out = kBanner + Opened("in.avi") + kAvi +
-            Line("Video resolution: 320x240") +
-            Line("Cropping: Top=0 Bottom=0 Left=160 Right=160") + Report(200),
+     .out = kBanner + Opened("in.avi") + kAvi + Resolution("320x240") +
+            Cropping("Top=0 Bottom=0 Left=160 Right=160") + Report(200),
      .exit_code = 200},
     {.shows = "A cropped width and height of 0 stop with 207.",
      .name = "InvalidOperation",
      .files = {{"in.avi", AviFile(320, 240)}},
      .args = {"in.avi", "-ct240", "-cl320"},
-     .out = kBanner + Opened("in.avi") + kAvi +
-            Line("Video resolution: 320x240") +
-            Line("Cropping: Top=240 Bottom=0 Left=320 Right=0") + Report(207),
+     .out = kBanner + Opened("in.avi") + kAvi + Resolution("320x240") +
+            Cropping("Top=240 Bottom=0 Left=320 Right=0") + Report(207),
      .exit_code = 207},
     // The sniff's three outcomes and the AVI reader's edges.
     {.shows = "A file of 15 bytes stops before any format line.",

@@ -149,8 +149,8 @@ const Case kFaults[] = {
      .name = "CloseRefused",
      .files = kAviInput,
      .args = kTypicalArgs,
-     .out = kBanner + Opened("in.avi") + kAvi +
-            Line("Video resolution: 320x240") + Report(1),
+     .out =
+         kBanner + Opened("in.avi") + kAvi + Resolution("320x240") + Report(1),
      .exit_code = 1,
      .strace = OnPath("in.avi", {"close:error=EIO"})},
 

@@ -45,11 +45,12 @@ TEST(RealFileExpectations, ShowTheSizesTheFixturesWereMadeAt) {
     ASSERT_TRUE(run.out.starts_with(opened)) << Visible(run.out);
     const std::string rest = run.out.substr(opened.size());
     const bool recognized = rest.starts_with(kAvi) || rest.starts_with(kMpg);
-    const size_t at = rest.find("Video resolution: ");
+    const std::string resolution = Filled(ConsoleText("resolution"), "WxH", "");
+    const size_t at = rest.find(resolution);
     if (!recognized || at == std::string::npos) continue;
     ASSERT_TRUE(sizes.contains(fixture))
         << fixture << " is not made by make-fixtures.sh";
-    const size_t from = at + 18;  // after "Video resolution: "
+    const size_t from = at + resolution.size();
     EXPECT_EQ(rest.substr(from, rest.find("\r\n", from) - from),
               sizes.at(fixture));
   }

@@ -1,12 +1,14 @@
 #!/bin/sh
 # Renders the manual page as man(1) would and fails on any groff warning;
 # then checks that it quotes every fixed console line exactly, since script
-# maintainers copy those lines into their scripts.
+# maintainers copy those lines into their scripts. The lines are the tests'
+# own, tests/data/console-lines.txt.
 #
-# Usage: check-manual.sh GROFF MANUAL
+# Usage: check-manual.sh GROFF MANUAL CONSOLE_LINES
 set -u
 groff=$1
 manual=$2
+console_lines=$3
 
 page=$(mktemp) || exit 1
 warnings=$(mktemp) || exit 1
@@ -31,6 +33,10 @@ joined 1000 >"$page.wide"
 trap 'rm -f -- "$page" "$page.wide" "$page.narrow" "$warnings"' EXIT
 
 missing=0
+if ! grep -q '^[a-z-]* ' "$console_lines"; then
+  echo "FAIL: $console_lines holds no console line"
+  exit 1
+fi
 while IFS= read -r line; do
   # Each quoted line stands alone on a line of the rendered page.
   if ! sed 's/^ *//' "$page" | grep -qxF -- "$line"; then
@@ -47,21 +53,8 @@ while IFS= read -r line; do
       missing=1
     fi
   done
-done <<'EOF'
-Created for the video conversion script for Motorola phones
-Usage: trelvik.exe input_filename [-ctX] [-cbY] [-clZ] [-crN]
-Where '-ct' is top cropping, '-cb' is bottom and etc, 'X', 'Y', 'Z', 'N' are the cropping values.
-Error opening file!
-Opened file "NAME"
-File format recognized as: AVI
-File format recognized as: MPG
-File format is not recognized! Parsing as AVI...
-Error reading the file data!
-Video resolution: WxH
-Cropping: Top=T Bottom=B Left=L Right=R
-Raw vertical size: N
-Calculated vertical size: N
-Runtime error NNN at XXXXXXXX
+done <<EOF
+$(sed -n 's/^[a-z-]* //p' "$console_lines")
 EOF
 [ "$missing" -eq 0 ] || exit 1
 echo "ok: $manual renders without warnings and quotes every console line"

@@ -28,8 +28,9 @@ expect_124() {  # expect_124 WHAT COMMAND...
   "$@" "$sample" -ct8 -cb8 >"$work/out" 2>&1
   status=$?
   [ "$status" -eq 124 ] || error "$what: exit code $status, not 124"
-  [ "$(tr -d '\r' <"$work/out" | tail -n 1)" = 'Calculated vertical size: 124' ] ||
-    error "$what: the last line is not 'Calculated vertical size: 124'"
+  last=$(console_text calculated N 124)
+  [ "$(tr -d '\r' <"$work/out" | tail -n 1)" = "$last" ] ||
+    error "$what: the last line is not '$last'"
 }
 
 # cmake --install: the program in bin/, the manual page in share/man/man1/.

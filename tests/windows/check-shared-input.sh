@@ -45,7 +45,7 @@ tail -n 2 "$work/pipe" | head -n 1 | grep -q '^Opened file "\\\\\.\\pipe\\' ||
 
 # The typical run's last line and exit code, without crops: 320x240 gives 132.
 expect_complete() {  # expect_complete NAME
-  [ "$status" -eq 132 ] && [ "$(tail -n 1 "$work/$1")" = "Calculated vertical size: 132" ] ||
+  [ "$status" -eq 132 ] && [ "$(tail -n 1 "$work/$1")" = "$(console_text calculated N 132)" ] ||
     error "$1: exit code $status, last line [$(tail -n 1 "$work/$1")], not 132"
 }
 run held held "$work/sample.avi"
@@ -62,7 +62,7 @@ if [ "$(id -u)" -eq 0 ] && mount --bind "$work" "$work/read-only" 2>/dev/null &&
   "$wine" "$trelvik" "$(windows "$work/read-only/sample.avi")" >"$work/read-only.raw" 2>/dev/null
   status=$?
   tr -d '\r\000' <"$work/read-only.raw" >"$work/read-only.out"
-  [ "$status" -eq 132 ] && [ "$(tail -n 1 "$work/read-only.out")" = "Calculated vertical size: 132" ] ||
+  [ "$status" -eq 132 ] && [ "$(tail -n 1 "$work/read-only.out")" = "$(console_text calculated N 132)" ] ||
     error "on a read-only medium: exit code $status, last line [$(tail -n 1 "$work/read-only.out")]"
 else
   echo "(no read-only bind mount could be made: that case is left out)"
