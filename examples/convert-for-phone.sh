@@ -60,15 +60,19 @@
 # kbit/s with a 400-kbit buffer: its rate control overshoots its own limit on
 # the busiest pictures (by about 40 kbit/s on moving fine patterns), so the
 # margin keeps the level's 384 kbit/s. For a phone limited to level 0 or 1
-# (64 kbit/s), use "-c:v mpeg4 -b:v 48k -maxrate 56k -bufsize 100k -level 1
-# -r 15", or --h263.
-MPEG4_OPTIONS='-c:v mpeg4 -b:v 256k -maxrate 300k -bufsize 400k -level 3 -r 15'
+# (64 kbit/s), use "-c:v mpeg4 -b:v 48k -maxrate 56k -bufsize 100k -level 1",
+# or --h263. The 15 frames a second are taken by the filter fps (FRAME_RATE)
+# ahead of the encoder: ffmpeg's output option -r 15 leaves the picture up to
+# 130 ms behind the sound.
+MPEG4_OPTIONS='-c:v mpeg4 -b:v 256k -maxrate 300k -bufsize 400k -level 3'
 # H.263 baseline (ITU-T H.263 profile 0, level 10: 176x144, 64 kbit/s, 15
 # frames a second), which every 3GPP phone plays. The encoder is held well
 # below the level's rate for the same reason; on the busiest pictures even
 # its coarsest quantizer gives more than 64 kbit/s at 15 frames a second, and
-# "-r 7.5" halves that.
-H263_OPTIONS='-c:v h263 -b:v 40k -maxrate 48k -bufsize 64k -r 15'
+# 7.5 frames a second (FRAME_RATE) halves that.
+H263_OPTIONS='-c:v h263 -b:v 40k -maxrate 48k -bufsize 64k'
+# The frames a second of every output.
+FRAME_RATE=15
 # The sound: mono AAC; with --h263, AMR-NB at 12.2 kbit/s, the one codec
 # that every phone which plays only H.263 has, when this ffmpeg can make it.
 AAC_OPTIONS='-c:a aac -b:a 48k -ar 22050 -ac 1'
@@ -196,12 +200,27 @@ line_from_end() {
   tr -d '\r\000' <"$trelvik_log" | tail -n "$1" | head -n 1
 }
 
-# round4 N: N rounded to the nearest multiple of 4, halves going down, as
-# trelvik rounds.
-round4() {
-  case $(($1 % 4)) in
-    3) echo $(($1 + 1)) ;;
-    *) echo $(($1 - $1 % 4)) ;;
+# nearest4 NUMERATOR DENOMINATOR: the multiple of 4 nearest the exact
+# quotient, halves going down, as trelvik rounds. Rounding the quotient
+# truncated first could land on the farther multiple (74.25 would give 72).
+nearest4() {
+  echo $((($1 + 2 * $2 - 1) / (4 * $2) * 4))
+}
+
+# deinterlacer FIELD_ORDER CODEC: the filter that makes a frame of each
+# field of an interlaced picture, each at its own moment (50 or 60 a second),
+# so that fps then takes whole moments instead of two fields blended;
+# nothing for a progressive one. The order is the one ffprobe reports, by the
+# field shown first (tb and bt: coded in one order, shown in the other). DV
+# is always interlaced, bottom field first, though ffprobe does not say so.
+deinterlacer() {
+  order=$1
+  if [ "$2" = dvvideo ]; then
+    case $order in '' | unknown) order=bb ;; esac
+  fi
+  case $order in
+    tt | bt) echo 'bwdif=mode=send_field:parity=tff:deint=all,' ;;
+    bb | tb) echo 'bwdif=mode=send_field:parity=bff:deint=all,' ;;
   esac
 }
 
@@ -334,17 +353,19 @@ EOF
   # What the video stream holds, by ffprobe: trelvik's frame size must be
   # its own, and the pixels may be other than square.
   if ! probe=$( (cd -- "$media_dir" && ffprobe -v error -select_streams v:0 \
-    -show_entries stream=width,height,sample_aspect_ratio:format=duration \
+    -show_entries stream=codec_name,width,height,sample_aspect_ratio,field_order:format=duration \
     -of default=noprint_wrappers=1 "$url") 2>&1); then
     refuse "ffprobe cannot read it" "$(printf '%s\n' "$probe" | tail -n 1)" ffprobe
     return
   fi
-  stream_width= stream_height= aspect= duration=
+  stream_width= stream_height= aspect= duration= field_order= codec=
   while IFS= read -r line; do
     case $line in
       width=*) stream_width=${line#width=} ;;
       height=*) stream_height=${line#height=} ;;
       sample_aspect_ratio=*) aspect=${line#sample_aspect_ratio=} ;;
+      field_order=*) field_order=${line#field_order=} ;;
+      codec_name=*) codec=${line#codec_name=} ;;
       duration=*) duration=${line#duration=} ;;
     esac
   done <<EOF
@@ -372,8 +393,7 @@ EOF
   # The picture's size at 176 wide, square pixels: trelvik's height when the
   # pixels are square, else the same arithmetic on the displayed shape. A
   # shape narrower than 176:144 is fitted to 144 tall instead.
-  scale_height=$((176 * crop_height * aspect_y / (crop_width * aspect_x)))
-  scale_height=$(round4 "$scale_height")
+  scale_height=$(nearest4 $((176 * crop_height * aspect_y)) $((crop_width * aspect_x)))
   if [ "$scale_height" -le 144 ]; then
     scale_width=176
     [ "$aspect_x" -eq "$aspect_y" ] && scale_height=$height
@@ -383,7 +403,7 @@ EOF
     fi
   else
     scale_height=144
-    scale_width=$(round4 $((144 * crop_width * aspect_x / (crop_height * aspect_y))))
+    scale_width=$(nearest4 $((144 * crop_width * aspect_x)) $((crop_height * aspect_y)))
     if [ "$scale_width" -eq 0 ]; then
       refuse "the picture is 0 pixels wide at 144 tall" "$last"
       return
@@ -393,7 +413,7 @@ EOF
     printf 'The pixels are %s:%s (width to height): the picture is %sx%s, not trelvik'"'"'s 176x%s for square pixels.\n' \
       "$aspect_x" "$aspect_y" "$scale_width" "$scale_height" "$height"
   fi
-  filters="crop=iw-$left-$right:ih-$top-$bottom:$left:$top,scale=$scale_width:$scale_height,setsar=1"
+  filters="$(deinterlacer "$field_order" "$codec")fps=$FRAME_RATE,crop=iw-$left-$right:ih-$top-$bottom:$left:$top,scale=$scale_width:$scale_height,setsar=1"
   picture="${scale_width}x$scale_height"
   # The output frame: the picture itself, or 176x144 once padded.
   output_height=$scale_height

@@ -71,6 +71,36 @@ $EXAMPLE_CROP_REASONS
 EOF
 }
 
+# Where a script computes a size itself (pixels that are not square, a
+# picture narrower than 176:144 between side bands), the exact size rounded
+# to the nearest multiple of 4, halves down as trelvik rounds:
+# FIXTURE|CROPS|PICTURE, as a dry run says it would make it. A 2.35:1 film in
+# a 16:9 DVD frame is 74.25 pixels tall at 176 (72 would be the farther
+# multiple), its crop to 140 rows 50.9; the VCD crop 54.9; the portrait
+# pictures 82.5 and exactly 86 pixels wide at 144 tall.
+EXAMPLE_NEAREST_SIZES='dvd-16x9-720x576.vob|-ct72 -cb72|176x76
+dvd-16x9-720x576.vob|-ct140 -cb140|176x52
+vcd-352x288.mpg|-ct84 -cb84|176x56
+portrait-352x576.avi|-cl11 -cr11|176x144, the picture 84x144 between black bands at its sides
+portrait-352x576.avi|-cl4 -cr4|176x144, the picture 84x144 between black bands at its sides'
+
+# check_nearest_sizes DIR CONVERT: each case of EXAMPLE_NEAREST_SIZES as a
+# dry run through the test's own CONVERT function, on a folder in DIR that
+# holds the fixture alone.
+check_nearest_sizes() {
+  while IFS='|' read -r fixture crops picture; do
+    rm -rf "$1"
+    mkdir -p "$1/in"
+    cp "$data/$fixture" "$1/in/"
+    # shellcheck disable=SC2086 # the crop options are separate words
+    "$2" nearest --dry-run $crops "$1/in" "$1/out" </dev/null
+    tr -d '\r' <"$work/nearest.log" | grep -qF "($picture)" ||
+      error "$fixture $crops: not made $picture: $(tr -d '\r' <"$work/nearest.log" | grep -i 'would make')"
+  done <<EOF
+$EXAMPLE_NEAREST_SIZES
+EOF
+}
+
 # example_conversions DIR: the names of the inputs in DIR that a script
 # converts, one to a line.
 example_conversions() {

@@ -25,6 +25,12 @@
 #   folders   --recursive, DVD title sets, --jobs with whole, ordered lines
 #   names     names with newlines, backslashes, quotes, a leading hyphen and
 #             trelvik's own lines in them; crop options in their order
+#   playback  what a viewer sees play: the picture in step with the sound
+#             (a flash and a tone burst together every second, measured in
+#             the decoded output against the source) and no two fields
+#             blended on a moving bar, for a PAL DVD, an NTSC and a DV
+#             source, interlaced, and progressive ones left alone; the
+#             nearest multiple of 4 where the script computes a size
 #
 # Usage: example-script-test.sh GROUP TRELVIK SOURCE_DIR
 set -u
@@ -65,14 +71,16 @@ frame() {
 }
 
 # picture_box RAW WIDTH: the width and height of the part of the grey frame
-# RAW that is not black: the rows and columns of which more than a quarter
-# of the pixels are brighter than black bands after coding.
+# RAW that is not black (the rows and columns of which more than a quarter
+# of the pixels are brighter than black bands after coding), then the
+# difference between the black on its left and on its right, and above and
+# below it.
 picture_box() {
   od -An -v -tu1 -w"$2" "$1" | awk -v w="$2" '
     { n = 0; for (i = 1; i <= NF; i++) if ($i > 50) { n++; lit[i]++ }
       if (n > w / 4) { if (top == "") top = NR; bottom = NR } }
     END { for (i = 1; i <= w; i++) if (lit[i] > NR / 4) { if (left == "") left = i; right = i }
-          print right - left + 1, bottom - top + 1 }'
+          print right - left + 1, bottom - top + 1, (left - 1) - (w - right), (top - 1) - (NR - bottom) }'
 }
 
 # dims FILE: the width, height and pixel shape (x and y, 1 1 when unsaid)
@@ -87,7 +95,7 @@ dims() {
 
 # check_shape OUTPUT SOURCE TOP BOTTOM LEFT RIGHT: the picture in OUTPUT has
 # the displayed shape of SOURCE cropped, within 3 %, in square pixels, 176
-# wide or 144 tall within a 176x144 frame at most.
+# wide or 144 tall within a 176x144 frame at most, in its middle.
 check_shape() {
   read -r sw sh sx sy <<EOF
 $(dims "$2")
@@ -96,17 +104,20 @@ EOF
 $(dims "$1")
 EOF
   frame "$1" "$work/shape.raw" || { error "${1##*/}: cannot decode a frame"; return; }
-  read -r pw ph <<EOF
+  read -r pw ph off_x off_y <<EOF
 $(picture_box "$work/shape.raw" "$ow")
 EOF
   verdict=$(awk -v sw="$sw" -v sh="$sh" -v sx="$sx" -v sy="$sy" -v ow="$ow" -v oh="$oh" \
-    -v ox="$ox" -v oy="$oy" -v pw="$pw" -v ph="$ph" -v t="$3" -v b="$4" -v l="$5" -v r="$6" 'BEGIN {
+    -v ox="$ox" -v oy="$oy" -v pw="$pw" -v ph="$ph" -v t="$3" -v b="$4" -v l="$5" -v r="$6" \
+    -v off_x="$off_x" -v off_y="$off_y" 'BEGIN {
       want = (sw - l - r) * sx / ((sh - t - b) * sy); got = pw / ph
       if (ow != 176 || oh > 144 || oh % 4 != 0) print "the frame is " ow "x" oh
       else if (ox != oy) print "the pixels are not square: " ox ":" oy
       else if (pw != 176 && ph != 144) print "the picture " pw "x" ph " fills neither the width nor the height"
       else if (got / want > 1.03 || want / got > 1.03)
-        printf "the picture is %dx%d, shape %.3f, not %.3f\n", pw, ph, got, want }')
+        printf "the picture is %dx%d, shape %.3f, not %.3f\n", pw, ph, got, want
+      else if (off_x > 2 || off_x < -2 || off_y > 2 || off_y < -2)
+        printf "the picture sits off the middle: %d more pixels of band left than right, %d above than below\n", off_x, off_y }')
   [ -z "$verdict" ] || error "${1##*/}: $verdict"
 }
 
@@ -238,9 +249,9 @@ outcomes() {
   for name in dvd-16x9-720x576.vob dv-720x576.avi; do
     grep -qxF "$name" "$work/conversions" || error "$name was not converted"
   done
-  grep -qxF -- "--> $work/out/portrait-352x576.3gp (176x144, the picture 84x144 between black bands at its sides)" \
+  grep -qxF -- "--> $work/out/portrait-352x576.3gp (176x144, the picture 88x144 between black bands at its sides)" \
     "$work/all.log" || error "no line for the portrait picture between side bands"
-  grep -qxF "The pixels are 64:45 (width to height): the picture is 176x96, not trelvik's 176x140 for square pixels." \
+  grep -qxF "The pixels are 64:45 (width to height): the picture is 176x100, not trelvik's 176x140 for square pixels." \
     "$work/all.log" || error "no line for the 16:9 DVD's pixel shape"
   check_no_stray_outputs "$work/out"
   check_listed "$work/all.log" 'Not converted:' '' "$EXAMPLE_NOT_CONVERTED"
@@ -697,8 +708,128 @@ names() {
   done
 }
 
+# The sources of the playback cases, made with ffmpeg's own test sources.
+# flash SIZE RATE: black, white for 120 ms at the start of each second.
+flash() {
+  echo "color=black:s=$1:r=$2:d=3[b];color=white:s=$1:r=$2:d=3[w];[b][w]overlay=enable='lt(mod(t,1),0.12)'"
+}
+# A 1 kHz tone for the same 120 ms of each second, silence between.
+TONE="aevalsrc=exprs='if(lt(mod(t,1),0.12),0.5*sin(2*PI*1000*t),0)':s=48000:d=3"
+# moving_bar SIZE RATE [SCAN]: a white bar 40 pixels wide crossing black at
+# 1200 pixels a second; with SCAN (tff, bff) two moments of RATE a second
+# woven into each frame, top or bottom field first, as a camera takes them.
+moving_bar() {
+  echo "color=black:s=$1:r=$2:d=2[b];color=white:s=40x${1#*x}:r=$2:d=2[w];[b][w]overlay=x='mod(t*1200,680)':y=0${3:+,interlace=scan=$3}"
+}
+# make_source NAME INPUT... -- OPTIONS...: the file $work/NAME of ffmpeg's
+# lavfi INPUTs, coded with OPTIONS.
+make_source() {
+  name=$1
+  shift
+  set -- "$@" END
+  while [ "$1" != -- ]; do
+    set -- "$@" -f lavfi -i "$1"
+    shift
+  done
+  shift
+  while [ "$1" != END ]; do
+    set -- "$@" "$1"
+    shift
+  done
+  shift
+  ffmpeg -nostdin -loglevel error -y "$@" "$work/$name" ||
+    error "cannot make the source $name"
+}
+
+# lag FILE: how far the picture comes after the sound, in milliseconds: for
+# each flash from 0.5 s on, its first lit frame against the nearest start of
+# a tone burst, the median of them; "none" when no flash is found.
+lag() {
+  ffmpeg -nostdin -i "$1" -an -vf "format=gray,crop=16:16:(iw-16)/2:(ih-16)/2,signalstats,metadata=mode=print:key=lavfi.signalstats.YAVG:file=-" \
+    -f null - 2>/dev/null | awk '
+      /pts_time:/ { sub(/.*pts_time:/, ""); t = $1 }
+      /YAVG=/ { sub(/.*=/, ""); if ($1 > 128 && !lit && t >= 0.5) print "v", t; lit = $1 > 128 }' >"$work/onsets"
+  ffmpeg -nostdin -i "$1" -vn -af silencedetect=noise=0.05:d=0.3 -f null - 2>&1 |
+    sed -n 's/.*silence_end: \([0-9.]*\).*/a \1/p' >>"$work/onsets"
+  awk '$1 == "v" { v[nv++] = $2 } $1 == "a" { a[na++] = $2 }
+    END { for (i = 0; i < nv; i++) {
+            best = 1e9
+            for (j = 0; j < na; j++) { d = v[i] - a[j]; if ((d < 0 ? -d : d) < (best < 0 ? -best : best)) best = d }
+            if (best != 1e9) print best * 1000 } }' "$work/onsets" |
+    sort -n | awk '{ x[n++] = $1 } END { if (n) printf "%d\n", x[int(n / 2)]; else print "none" }'
+}
+
+# blended FILE: the widest run of half-bright pixels across the middle row
+# of any frame of FILE (176 wide): two fields of a moving bar blended show
+# as a grey band at each edge, a clean edge as a pixel or two.
+blended() {
+  ffmpeg -nostdin -loglevel error -i "$1" -vf "format=gray,crop=iw:1:0:ih/2" -f rawvideo - |
+    od -An -v -tu1 -w176 | awk '
+      { run = 0
+        for (i = 1; i <= NF; i++) if ($i > 60 && $i < 190) { if (++run > max) max = run } else run = 0 }
+      END { print max + 0 }'
+}
+
+# record FILE: the filters and options that the script says it made FILE with.
+record() {
+  ffprobe -v error -select_streams v:0 -show_entries stream_tags=handler_name -of csv=p=0 "$1"
+}
+
+playback() {
+  mkdir "$work/sync" "$work/bars"
+  # Sound and picture: the output's lag within 40 ms of the source's own
+  # (lip sync is lost past about 45 ms of sound ahead, ITU-R BT.1359).
+  make_source sync/pal-dvd.vob "$(flash 720x576 25)" "$TONE" -- \
+    -c:v mpeg2video -q:v 4 -aspect 16:9 -c:a ac3 -f vob
+  make_source sync/ntsc.mpg "$(flash 720x480 30000/1001)" "$TONE" -- \
+    -c:v mpeg2video -q:v 4 -aspect 4:3 -c:a mp2 -f vob
+  make_source sync/mpeg4-b-frames.avi "$(flash 640x360 25)" "$TONE" -- \
+    -c:v mpeg4 -bf 2 -q:v 4 -c:a libmp3lame -f avi
+  make_source sync/dv.avi "$(flash 720x576 25)" "$TONE" -- \
+    -c:v dvvideo -aspect 4:3 -c:a pcm_s16le -f avi
+  convert sync "$work/sync" "$work/sync-out"
+  [ "$status" -eq 0 ] || error "sync: exit status $status"
+  for source in "$work"/sync/*; do
+    name=${source##*/}
+    before=$(lag "$source")
+    after=$(lag "$work/sync-out/${name%.*}.3gp")
+    if [ "$before" = none ] || [ "$after" = none ]; then
+      error "$name: no flash found (source $before, output $after)"
+    elif [ $((after - before)) -gt 40 ] || [ $((before - after)) -gt 40 ]; then
+      error "$name: the picture comes $after ms after the sound, $before ms in the source"
+    fi
+  done
+
+  # Interlaced pictures made a frame of each field, progressive ones kept.
+  make_source bars/pal-top-first.vob "$(moving_bar 720x576 50 tff)" -- \
+    -c:v mpeg2video -q:v 2 -flags +ilme+ildct -top 1 -aspect 16:9 -f vob
+  make_source bars/ntsc-bottom-first.mpg "$(moving_bar 720x480 60000/1001 bff)" -- \
+    -c:v mpeg2video -q:v 2 -flags +ilme+ildct -top 0 -aspect 4:3 -f vob
+  make_source bars/dv.avi "$(moving_bar 720x576 50 bff)" -- \
+    -c:v dvvideo -aspect 4:3 -f avi
+  make_source bars/progressive.vob "$(moving_bar 720x576 25)" -- \
+    -c:v mpeg2video -q:v 2 -aspect 16:9 -f vob
+  convert bars "$work/bars" "$work/bars-out"
+  [ "$status" -eq 0 ] || error "bars: exit status $status"
+  for source in "$work"/bars/*; do
+    name=${source##*/}
+    output=$work/bars-out/${name%.*}.3gp
+    band=$(blended "$output")
+    [ "$band" -le 3 ] || error "$name: a band of $band blended pixels at the bar's edge"
+    case $name:$(record "$output") in
+      progressive*:*bwdif*) error "$name: a progressive picture deinterlaced" ;;
+      progressive*) ;;
+      *:*bwdif=mode=send_field*) ;;
+      *) error "$name: not deinterlaced field by field: $(record "$output")" ;;
+    esac
+  done
+
+  # The nearest multiple of 4 where the script computes the size itself.
+  check_nearest_sizes "$work/nearest" convert
+}
+
 case $group in
-  outcomes | failures | resume | interrupt | folders | names) "$group" ;;
+  outcomes | failures | resume | interrupt | folders | names | playback) "$group" ;;
   *) echo "unknown group $group" >&2; exit 2 ;;
 esac
 
