@@ -76,14 +76,18 @@ rem held to 300 kbit/s with a 400-kbit buffer: its rate control overshoots
 rem its own limit on the busiest pictures (by about 40 kbit/s on moving fine
 rem patterns), so the margin keeps the level's 384 kbit/s. For a phone
 rem limited to level 0 or 1 (64 kbit/s), use "-c:v mpeg4 -b:v 48k -maxrate
-rem 56k -bufsize 100k -level 1 -r 15", or --h263.
-set "MPEG4_OPTIONS=-c:v mpeg4 -b:v 256k -maxrate 300k -bufsize 400k -level 3 -r 15"
+rem 56k -bufsize 100k -level 1", or --h263. The 15 frames a second are taken
+rem by the filter fps (FRAME_RATE) ahead of the encoder: ffmpeg's output
+rem option -r 15 leaves the picture up to 130 ms behind the sound.
+set "MPEG4_OPTIONS=-c:v mpeg4 -b:v 256k -maxrate 300k -bufsize 400k -level 3"
 rem H.263 baseline (ITU-T H.263 profile 0, level 10: 176x144, 64 kbit/s, 15
 rem frames a second), which every 3GPP phone plays. The encoder is held well
 rem below the level's rate for the same reason; on the busiest pictures even
 rem its coarsest quantizer gives more than 64 kbit/s at 15 frames a second,
-rem and "-r 7.5" halves that.
-set "H263_OPTIONS=-c:v h263 -b:v 40k -maxrate 48k -bufsize 64k -r 15"
+rem and 7.5 frames a second (FRAME_RATE) halves that.
+set "H263_OPTIONS=-c:v h263 -b:v 40k -maxrate 48k -bufsize 64k"
+rem The frames a second of every output.
+set "FRAME_RATE=15"
 rem The sound: mono AAC; with --h263, AMR-NB at 12.2 kbit/s, the one codec
 rem that every phone which plays only H.263 has, when ffmpeg.exe can make it.
 set "AAC_OPTIONS=-c:a aac -b:a 48k -ar 22050 -ac 1"
@@ -493,7 +497,7 @@ rem its own, and the pixels may be other than square.
 set /a TRIES=0
 :start_ffprobe
 set /a TRIES+=1
-"%FFPROBE%" -v error -select_streams v:0 -show_entries stream=width,height,sample_aspect_ratio:format=duration -of default=noprint_wrappers=1 "%URL%" >"%PROBE%" 2>&1
+"%FFPROBE%" -v error -select_streams v:0 -show_entries stream=codec_name,width,height,sample_aspect_ratio,field_order:format=duration -of default=noprint_wrappers=1 "%URL%" >"%PROBE%" 2>&1
 if "%ERRORLEVEL%"=="9009" if %TRIES% lss 3 goto start_ffprobe
 if errorlevel 1 (
   set "REASON=ffprobe cannot read it"
@@ -503,10 +507,14 @@ if errorlevel 1 (
 set "STREAM_WIDTH="
 set "STREAM_HEIGHT="
 set "ASPECT="
+set "FIELD_ORDER="
+set "CODEC="
 for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
   if "%%A"=="width" set "STREAM_WIDTH=%%B"
   if "%%A"=="height" set "STREAM_HEIGHT=%%B"
   if "%%A"=="sample_aspect_ratio" set "ASPECT=%%B"
+  if "%%A"=="field_order" set "FIELD_ORDER=%%B"
+  if "%%A"=="codec_name" set "CODEC=%%B"
 )
 if not defined STREAM_WIDTH (
   set "REASON=ffprobe finds no video stream in it"
@@ -545,8 +553,7 @@ goto shrink_aspect
 rem The picture's size at 176 wide, square pixels: trelvik's height when the
 rem pixels are square, else the same arithmetic on the displayed shape. A
 rem shape narrower than 176:144 is fitted to 144 tall instead.
-set /a SCALE_HEIGHT=176*CROP_HEIGHT*ASPECT_Y/(CROP_WIDTH*ASPECT_X)
-call :round4 SCALE_HEIGHT
+call :nearest4 SCALE_HEIGHT 176*CROP_HEIGHT*ASPECT_Y CROP_WIDTH*ASPECT_X
 if %SCALE_HEIGHT% gtr 144 goto narrow
 set "SCALE_WIDTH=176"
 if %ASPECT_X%==%ASPECT_Y% set "SCALE_HEIGHT=%HEIGHT%"
@@ -557,8 +564,7 @@ if %SCALE_HEIGHT%==0 (
 goto scaled
 :narrow
 set "SCALE_HEIGHT=144"
-set /a SCALE_WIDTH=144*CROP_WIDTH*ASPECT_X/(CROP_HEIGHT*ASPECT_Y)
-call :round4 SCALE_WIDTH
+call :nearest4 SCALE_WIDTH 144*CROP_WIDTH*ASPECT_X CROP_HEIGHT*ASPECT_Y
 if %SCALE_WIDTH%==0 (
   set "REASON=the picture is 0 pixels wide at 144 tall"
   goto trelvik_refused
@@ -567,7 +573,20 @@ if %SCALE_WIDTH%==0 (
 if not %ASPECT_X%==%ASPECT_Y% if not %SCALE_HEIGHT%==%HEIGHT% (
   echo The pixels are %ASPECT_X%:%ASPECT_Y% ^(width to height^): the picture is %SCALE_WIDTH%x%SCALE_HEIGHT%, not trelvik's 176x%HEIGHT% for square pixels.
 )
-set "FILTERS=crop=iw-%LEFT%-%RIGHT%:ih-%TOP%-%BOTTOM%:%LEFT%:%TOP%,scale=%SCALE_WIDTH%:%SCALE_HEIGHT%,setsar=1"
+rem An interlaced picture is made a frame of each field, each at its own
+rem moment (50 or 60 a second), so that fps then takes whole moments
+rem instead of two fields blended; a progressive one is left alone. The
+rem order is the one ffprobe reports, by the field shown first (tb and bt:
+rem coded in one order, shown in the other). DV is always interlaced,
+rem bottom field first, though ffprobe does not say so.
+if "%CODEC%"=="dvvideo" if "%FIELD_ORDER%"=="unknown" set "FIELD_ORDER=bb"
+if "%CODEC%"=="dvvideo" if not defined FIELD_ORDER set "FIELD_ORDER=bb"
+set "DEINTERLACE="
+if "%FIELD_ORDER%"=="tt" set "DEINTERLACE=bwdif=mode=send_field:parity=tff:deint=all,"
+if "%FIELD_ORDER%"=="bt" set "DEINTERLACE=bwdif=mode=send_field:parity=tff:deint=all,"
+if "%FIELD_ORDER%"=="bb" set "DEINTERLACE=bwdif=mode=send_field:parity=bff:deint=all,"
+if "%FIELD_ORDER%"=="tb" set "DEINTERLACE=bwdif=mode=send_field:parity=bff:deint=all,"
+set "FILTERS=%DEINTERLACE%fps=%FRAME_RATE%,crop=iw-%LEFT%-%RIGHT%:ih-%TOP%-%BOTTOM%:%LEFT%:%TOP%,scale=%SCALE_WIDTH%:%SCALE_HEIGHT%,setsar=1"
 set "PICTURE=%SCALE_WIDTH%x%SCALE_HEIGHT%"
 set "OUT_HEIGHT=%SCALE_HEIGHT%"
 rem Centred: both sizes are multiples of 4, so every band is even, as the
@@ -737,9 +756,11 @@ set "URL=%URL%%PART%|"
 for %%P in ("%PART%") do set "STAMP=%STAMP% %%~zP %%~tP"
 goto :eof
 
-rem round4 VARIABLE: the number in VARIABLE rounded to the nearest multiple
-rem of 4, halves going down, as trelvik rounds.
-:round4
-set /a REST=%1 %% 4
-if %REST%==3 (set /a %1+=1) else set /a %1-=REST
+rem nearest4 VARIABLE NUMERATOR DENOMINATOR: the multiple of 4 nearest the
+rem exact quotient, into VARIABLE, halves going down, as trelvik rounds.
+rem Rounding the quotient truncated first could land on the farther
+rem multiple (74.25 would give 72).
+:nearest4
+set /a "NUMERATOR=%2, DENOMINATOR=%3"
+set /a "%1=(NUMERATOR+2*DENOMINATOR-1)/(4*DENOMINATOR)*4"
 goto :eof

@@ -20,6 +20,9 @@
 #     batch file's own and from inside the input folder, whose trelvik.bat,
 #     .cmd and .com and ffmpeg.bat and .cmd must not run;
 #   - the tools found beside the batch file; --dry-run without ffmpeg.exe;
+#   - the nearest multiple of 4 where it computes a size; 15 frames a second
+#     taken in the filters; interlaced pictures deinterlaced field by field
+#     by their field order, progressive ones left alone;
 #   - a second run skips what is up to date; --force, --recursive, DVD title
 #     sets; an empty folder; wrong use;
 #   - the batch lines of the Windows users' README.txt and the manual page,
@@ -50,7 +53,7 @@ out="$work/out (x) & y"
 answer() {
   for file; do
     ffprobe -v error -select_streams v:0 \
-      -show_entries stream=width,height,sample_aspect_ratio:format=duration \
+      -show_entries stream=codec_name,width,height,sample_aspect_ratio,field_order:format=duration \
       -of default=noprint_wrappers=1 "file:$file" >"$work/answers/${file##*/}.probe" 2>/dev/null ||
       rm -f "$work/answers/${file##*/}.probe"
   done
@@ -113,7 +116,7 @@ check_shape() {
   [ -z "$verdict" ] || error "${2##*/}: $verdict"
 }
 
-mpeg4='-c:v mpeg4 -b:v 256k -maxrate 300k -bufsize 400k -level 3 -r 15 '
+mpeg4='-c:v mpeg4 -b:v 256k -maxrate 300k -bufsize 400k -level 3 '
 tail_options='-movflags +faststart -f 3gp '
 answer "$work/in"/*
 convert all -ct8 -cb8 '-cl$10' "$work/in" "$out"
@@ -128,7 +131,7 @@ while IFS= read -r name; do
     *,portrait*) ;;
     1:1,* | N/A,* | 0:1,*)
       asked "$work/all.ffmpeg" "$work/in/$name" \
-        "crop=iw-16-0:ih-8-8:16:8,scale=176:$height,setsar=1" "$out/$stem.3gp" "$mpeg4" ||
+        "fps=15,crop=iw-16-0:ih-8-8:16:8,scale=176:$height,setsar=1" "$out/$stem.3gp" "$mpeg4" ||
         error "$name: ffmpeg was not asked for 176x$height, MPEG-4 level 3, into $stem.3gp"
       ;;
   esac
@@ -182,8 +185,8 @@ check_listed "$work/dry.log" 'Would not convert:' '"' "$bat_not_converted"
 mkdir "$work/good"
 cp "$data/avi-mpeg4-640x360.avi" "$work/good/"
 answer "$work/good"/*
-vf='crop=iw-0-0:ih-0-0:0:0,scale=176:100,setsar=1,pad=176:144:0:22:black'
-h263='-c:v h263 -b:v 40k -maxrate 48k -bufsize 64k -r 15 '
+vf='fps=15,crop=iw-0-0:ih-0-0:0:0,scale=176:100,setsar=1,pad=176:144:0:22:black'
+h263='-c:v h263 -b:v 40k -maxrate 48k -bufsize 64k '
 for mode in letterbox:"$mpeg4" h263:"${h263}-c:a aac " h263-amr:"${h263}-c:a libopencore_amrnb -b:a 12.2k -ar 8000 -ac 1 "; do
   name=${mode%%:*}
   [ "$name" = h263-amr ] && FFMPEG_STUB_AMR=1 && export FFMPEG_STUB_AMR
@@ -206,6 +209,36 @@ mkdir "$work/one"
 cp "$data/avi-mjpeg-320x240.avi" "$work/one/"
 answer "$work/one"/*
 check_crop_reasons '"'
+
+# The nearest multiple of 4 where the batch file computes a size itself
+# (EXAMPLE_NEAREST_SIZES), as dry runs.
+check_nearest_sizes "$work/nearest" convert
+
+# An interlaced picture made a frame of each field, by the field order that
+# ffprobe reports (DV bottom first, though ffprobe does not say so), before
+# the 15 frames a second are taken; a progressive one left alone.
+mkdir "$work/fields"
+for order in tt bb tb bt progressive; do
+  cp "$data/dvd-4x3-720x576.vob" "$work/fields/$order.vob"
+done
+cp "$data/dv-720x576.avi" "$work/fields/dv.avi"
+answer "$work/fields"/*
+for order in tt bb tb bt progressive; do
+  sed "s/^field_order=.*/field_order=$order/" "$work/answers/$order.vob.probe" >"$work/probe"
+  mv "$work/probe" "$work/answers/$order.vob.probe"
+done
+convert fields "$work/fields" "$work/fields-out"
+[ "$status" -eq 0 ] || error "fields: exit code $status, not 0"
+for case in tt.vob:tff bb.vob:bff tb.vob:bff bt.vob:tff dv.avi:bff progressive.vob:; do
+  file=${case%:*}
+  parity=${case#*:}
+  vf=$(grep -F -- "-i \"file:$file\" " "$work/fields.ffmpeg" | sed -n 's/.* -vf "\([^"]*\)" .*/\1/p')
+  case $parity:$vf in
+    :fps=15,crop=*) ;;
+    ?*:"bwdif=mode=send_field:parity=$parity:deint=all,fps=15,crop="*) ;;
+    *) error "$file: the filters are [$vf]" ;;
+  esac
+done
 
 # What only the stand-in trelvik.exe says: a file it cannot open, a read that
 # fails, a run that ends without a word.
