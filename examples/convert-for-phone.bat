@@ -240,6 +240,26 @@ set "CHANGE_CP="
 if defined ACP if defined OLD_CP if not "%OLD_CP%"=="0" set "CHANGE_CP=1"
 if defined CHANGE_CP chcp %ACP% >nul 2>&1
 
+rem The crops that trelvik takes from the options, read from its run on a
+rem file of its own: an AVI header, all of it text, that gives a frame size
+rem of 16705x16705. The crops of a file that trelvik does not read are these.
+>"%WORK%\crops.avi" echo RIFF0000AVI LIST000000000000000000000000000000000000000000000000AAAAAAAA
+set /a TRIES=0
+:start_reference
+set /a TRIES+=1
+"%TRELVIK%" "%WORK%\crops.avi" %CROPS% >"%LOG%"
+if "%ERRORLEVEL%"=="9009" if %TRIES% lss 3 goto start_reference
+set "REF_CROPS="
+for /f "usebackq tokens=1,3,5,7,9 delims== " %%A in (`type "%LOG%"`) do (
+  if "%%A"=="Cropping:" set /a REF_TOP=%%B, REF_BOTTOM=%%C, REF_LEFT=%%D, REF_RIGHT=%%E
+  if "%%A"=="Cropping:" set "REF_CROPS=1"
+)
+if not defined REF_CROPS (
+  for %%M in ("%ME%") do >&2 echo %%~M: trelvik does not say which crops it takes from: %CROPS%
+  set "STATUS=2"
+  goto finish
+)
+
 rem Two walks of the same folders: one to count the inputs, one to convert
 rem them, so that each is numbered [i/N] as it starts.
 set "MODE=count"
@@ -456,15 +476,15 @@ if defined OPENED if not "%OPENED%"=="%INPUT%" (
   set "LAST="
   goto refuse
 )
+rem A file that trelvik does not recognise (or is too short for it to tell)
+rem is sized by ffprobe, with the crops trelvik takes from the options.
+set "SIZED_BY=trelvik"
+if "%L3%"=="%UNKNOWN%" goto sized_by_ffprobe
+if "%LINE%"=="3" if "%L3:~0,18%"=="Runtime error 100 " goto sized_by_ffprobe
 if "%LAST%"=="Error reading the file data!" goto no_size
 if "%LAST:~0,14%"=="Runtime error " goto no_size
 if not "%LINE%"=="7" goto incomplete
 if not "%L7%"=="Calculated vertical size: %HEIGHT%" goto incomplete
-if "%L3%"=="%UNKNOWN%" (
-  set "LAST=%UNKNOWN%"
-  set "REASON=not an AVI file or an MPEG program stream"
-  goto trelvik_refused
-)
 if not "%L3%"=="File format recognized as: AVI" if not "%L3%"=="File format recognized as: MPG" goto incomplete
 if not "%L4:~0,18%"=="Video resolution: " goto incomplete
 if not "%L5:~0,10%"=="Cropping: " goto incomplete
@@ -482,8 +502,17 @@ for /f "tokens=3,5,7,9 delims== " %%A in ("%L5%") do (
   set /a TOP=%%A, BOTTOM=%%B, LEFT=%%C, RIGHT=%%D
 )
 
+goto name_source
+:sized_by_ffprobe
+set "SIZED_BY=ffprobe"
+set "TRELVIK_SAID=%L3%"
+set /a TOP=REF_TOP, BOTTOM=REF_BOTTOM, LEFT=REF_LEFT, RIGHT=REF_RIGHT
+set "L5=Cropping: Top=%TOP% Bottom=%BOTTOM% Left=%LEFT% Right=%RIGHT%"
+set "LAST=%L5%"
+
 rem ffmpeg and ffprobe read from this folder: a title set is its VOBs
 rem joined, whose names hold no | or colon.
+:name_source
 set "URL=file:%NAME%"
 if not "%KIND%"=="title" goto source_named
 set "URL=concat:"
@@ -502,6 +531,7 @@ if "%ERRORLEVEL%"=="9009" if %TRIES% lss 3 goto start_ffprobe
 if errorlevel 1 (
   set "REASON=ffprobe cannot read it"
   set "LAST="
+  if "%SIZED_BY%"=="ffprobe" goto not_a_video
   goto refuse
 )
 set "STREAM_WIDTH="
@@ -519,13 +549,26 @@ for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
 if not defined STREAM_WIDTH (
   set "REASON=ffprobe finds no video stream in it"
   set "LAST="
+  if "%SIZED_BY%"=="ffprobe" goto not_a_video
   goto refuse
 )
+if not "%SIZED_BY%"=="ffprobe" goto check_frame_size
+set /a WIDTH=STREAM_WIDTH, FRAME_HEIGHT=STREAM_HEIGHT
+echo trelvik does not read this container ^(%TRELVIK_SAID%^): ffprobe sized it, %WIDTH%x%FRAME_HEIGHT%.
+goto frame_sized
+:not_a_video
+rem ffprobe's own message names the file, which cmd must not read as a
+rem command: it is not quoted.
+set "REASON=not a video file"
+set "LAST=%TRELVIK_SAID%; ffprobe: no video stream"
+goto trelvik_refused
+:check_frame_size
 if not "%STREAM_WIDTH%x%STREAM_HEIGHT%"=="%WIDTH%x%FRAME_HEIGHT%" (
   set "REASON=trelvik read the frame size %WIDTH%x%FRAME_HEIGHT%, but the video stream is %STREAM_WIDTH%x%STREAM_HEIGHT%"
   set "LAST=%L4%"
   goto trelvik_refused
 )
+:frame_sized
 set /a CROP_WIDTH=WIDTH-LEFT-RIGHT, CROP_HEIGHT=FRAME_HEIGHT-TOP-BOTTOM
 if %CROP_WIDTH% leq 0 goto crops_too_large
 if %CROP_HEIGHT% leq 0 goto crops_too_large
@@ -556,7 +599,7 @@ rem shape narrower than 176:144 is fitted to 144 tall instead.
 call :nearest4 SCALE_HEIGHT 176*CROP_HEIGHT*ASPECT_Y CROP_WIDTH*ASPECT_X
 if %SCALE_HEIGHT% gtr 144 goto narrow
 set "SCALE_WIDTH=176"
-if %ASPECT_X%==%ASPECT_Y% set "SCALE_HEIGHT=%HEIGHT%"
+if "%SIZED_BY%"=="trelvik" if %ASPECT_X%==%ASPECT_Y% set "SCALE_HEIGHT=%HEIGHT%"
 if %SCALE_HEIGHT%==0 (
   set "REASON=the picture is 0 pixels tall at 176 wide"
   goto trelvik_refused
@@ -570,7 +613,7 @@ if %SCALE_WIDTH%==0 (
   goto trelvik_refused
 )
 :scaled
-if not %ASPECT_X%==%ASPECT_Y% if not %SCALE_HEIGHT%==%HEIGHT% (
+if "%SIZED_BY%"=="trelvik" if not %ASPECT_X%==%ASPECT_Y% if not %SCALE_HEIGHT%==%HEIGHT% (
   echo The pixels are %ASPECT_X%:%ASPECT_Y% ^(width to height^): the picture is %SCALE_WIDTH%x%SCALE_HEIGHT%, not trelvik's 176x%HEIGHT% for square pixels.
 )
 rem An interlaced picture is made a frame of each field, each at its own
@@ -692,11 +735,6 @@ set "LAST=%L5%"
 goto trelvik_refused
 
 :no_size
-if "%L3%"=="%UNKNOWN%" (
-  set "REASON=not an AVI file or an MPEG program stream"
-  set "LAST=%UNKNOWN%"
-  goto trelvik_refused
-)
 if "%LAST%"=="Error reading the file data!" (
   set "REASON=no frame size in the file header"
   goto trelvik_refused

@@ -244,7 +244,8 @@ finish() {
 # input, SOURCE (a file, or with KIND title the first VOB of a title set)
 # shown as REL, into OUTPUT_DIR/OUTPUT_REL. CLAIMED, when not empty, is the
 # input whose output that already is. Its lines go to standard output, and
-# what became of it to files in $work named after INDEX.
+# what became of it to files in $work named after INDEX. Each step lists the
+# input as not converted and fails when it cannot go on.
 convert() {
   index=$1 kind=$2 source=$3 rel=$4 output_rel=$5 claimed=$6
   shift 6
@@ -257,7 +258,19 @@ convert() {
     refuse "${output_rel##*/} is already the output of $claimed"
     return
   fi
+  ask_trelvik "$@" || return
+  probe_stream || return
+  choose_picture || return
+  make_output
+}
 
+# ask_trelvik [CROP...]: runs trelvik on the input and takes its answer:
+# the frame size, the crops it used and its height for square pixels, in
+# $width, $frame_height, $top, $bottom, $left, $right and $height, with
+# $sized_by trelvik. For a file that it does not recognise (nor any file too
+# short for it to tell), $sized_by is ffprobe: the frame size is left to
+# ffprobe, and the crops are those trelvik used on a file of its own.
+ask_trelvik() {
   trelvik_log=$work/trelvik.$index
   trelvik "$source" "$@" >"$trelvik_log"
   height=$?
@@ -266,75 +279,127 @@ convert() {
   # without.
   tr -d '\r\000' <"$trelvik_log"
 
-  # The exit code is the height only after a completed run on a file that
-  # trelvik recognised: it cannot tell a height of 0 or 100 from a failure,
-  # and for a file of another kind it reads a size from bytes that hold
-  # none.
-  unknown='File format is not recognized! Parsing as AVI...'
   last=$(line_from_end 1)
-  case $last in
-    "Calculated vertical size: $height") format=$(line_from_end 5) ;;
-    "Error opening file!")
-      refuse "cannot be opened" "$last"
-      return
-      ;;
-    "Error reading the file data!" | "Runtime error "*)
-      if [ "$(line_from_end 2)" = "$unknown" ]; then
-        refuse "not an AVI file or an MPEG program stream" "$unknown"
-      elif [ "$last" = "Error reading the file data!" ]; then
-        refuse "no frame size in the file header" "$last"
-      else
-        # "Runtime error NNN at XXXXXXXX", the number right-aligned.
-        number=$(printf '%s\n' "$last" | awk '{ print $3 }')
-        case $number in
-          100) refuse "the file ends too early" "$last" ;;
-          200 | 207) refuse "the crops take the whole picture" "$last" ;;
-          *) refuse "trelvik could not read the file (system error $number)" "$last" ;;
-        esac
-      fi
-      return
-      ;;
-    *)
-      refuse "trelvik did not complete (exit code $height)" "$last"
-      return
-      ;;
-  esac
-  case $format in
-    "$unknown")
-      refuse "not an AVI file or an MPEG program stream" "$format"
-      return
-      ;;
+  if [ "$last" = "Error opening file!" ]; then
+    refuse "cannot be opened" "$last"
+    return 1
+  fi
+  # trelvik's own lines, after the banner (three lines) and the line that
+  # names the file (as many as the name holds), whatever the name holds.
+  name_lines=$(printf '%s\n' "$source" | wc -l)
+  own=$work/own.$index
+  tr -d '\r\000' <"$trelvik_log" | tail -n "+$((4 + name_lines))" >"$own"
+  first=$(sed -n 1p "$own")
+  case $first in
     "File format recognized as: AVI" | "File format recognized as: MPG") ;;
+    "File format is not recognized! Parsing as AVI..." | "Runtime error 100 at "*)
+      sized_by=ffprobe
+      trelvik_said=$first
+      top=$reference_top bottom=$reference_bottom
+      left=$reference_left right=$reference_right
+      return 0
+      ;;
+    "Runtime error "*)
+      trelvik_error "$first"
+      return 1
+      ;;
     *)
       refuse "trelvik did not complete (exit code $height)" "$last"
-      return
+      return 1
       ;;
   esac
+  # The exit code is the height only after a completed run on a file that
+  # trelvik recognised: it cannot tell a height of 0 or 100 from a failure.
+  case $last in
+    "Calculated vertical size: $height") ;;
+    "Error reading the file data!")
+      refuse "no frame size in the file header" "$last"
+      return 1
+      ;;
+    "Runtime error "*)
+      trelvik_error "$last"
+      return 1
+      ;;
+    *)
+      refuse "trelvik did not complete (exit code $height)" "$last"
+      return 1
+      ;;
+  esac
+  sized_by=trelvik
   # "Video resolution: WxH" and "Cropping: Top=T Bottom=B Left=L Right=R":
   # ffmpeg crops by what trelvik used, so that its number syntax needs no
   # second reading here.
-  resolution=$(line_from_end 4)
-  cropping=$(line_from_end 3)
+  resolution=$(sed -n 2p "$own")
   size=${resolution#Video resolution: }
   width=${size%x*} frame_height=${size#*x}
-  IFS=' =' read -r _ _ top _ bottom _ left _ right <<EOF
-$cropping
-EOF
-  for number in "$width" "$frame_height" "$top" "$bottom" "$left" "$right"; do
+  read_crops "$(sed -n 3p "$own")" || return 1
+  for number in "$width" "$frame_height"; do
     case $number in
       '' | *[!0-9]*)
         refuse "trelvik did not complete (exit code $height)" "$last"
-        return
+        return 1
         ;;
     esac
   done
   if [ "$height" -eq 0 ]; then
     refuse "the picture is 0 pixels tall at 176 wide" "$last"
-    return
+    return 1
   fi
+}
 
-  # ffmpeg and ffprobe run in the input's folder and name it relative to
-  # that: a title set is its VOBs joined, whose names hold no | or colon.
+# trelvik_error LINE: the reason for trelvik's stop "Runtime error NNN at
+# XXXXXXXX", the number right-aligned, on a file that it recognised.
+trelvik_error() {
+  number=$(printf '%s\n' "$1" | awk '{ print $3 }')
+  case $number in
+    100) refuse "the file ends too early" "$1" ;;
+    200 | 207) refuse "the crops take the whole picture" "$1" ;;
+    *) refuse "trelvik could not read the file (system error $number)" "$1" ;;
+  esac
+}
+
+# read_crops LINE: $top, $bottom, $left and $right from trelvik's line
+# "Cropping: Top=T Bottom=B Left=L Right=R".
+read_crops() {
+  cropping=$1
+  IFS=' =' read -r _ _ top _ bottom _ left _ right <<EOF
+$cropping
+EOF
+  for number in "$top" "$bottom" "$left" "$right"; do
+    case $number in
+      '' | *[!0-9]*)
+        refuse "trelvik did not complete (exit code $height)" "$last"
+        return 1
+        ;;
+    esac
+  done
+}
+
+# ask_reference_crops [CROP...]: the crops that trelvik takes from the
+# options, in $reference_top ... $reference_right, read from its run on a
+# file of its own: an AVI header, all of it text, that gives a frame size of
+# 16705x16705. The crops of a file that trelvik does not read are these.
+ask_reference_crops() {
+  printf 'RIFF0000AVI LIST%048dAAAAAAAA' 0 >"$work/crops.avi"
+  cropping=$(trelvik "$work/crops.avi" "$@" | tr -d '\r\000' | grep '^Cropping: ')
+  IFS=' =' read -r _ _ reference_top _ reference_bottom _ reference_left _ reference_right <<EOF
+$cropping
+EOF
+  case $reference_top$reference_bottom$reference_left$reference_right in
+    '' | *[!0-9]*)
+      complain "trelvik does not say which crops it takes from: $*"
+      exit 2
+      ;;
+  esac
+}
+
+# probe_stream: what the video stream holds, by ffprobe, in $stream_width,
+# $stream_height, $aspect_x and $aspect_y (its pixels' shape), $field_order,
+# $codec and $duration; with $sized_by trelvik, its frame size must be
+# trelvik's own. Sets $media_dir and $url, by which ffmpeg and ffprobe name
+# the input from its folder: a title set is its VOBs joined, whose names
+# hold no | or colon.
+probe_stream() {
   media_dir=${source%/*}
   if [ "$kind" = title ]; then
     vob=${source##*/}
@@ -349,14 +414,16 @@ EOF
   else
     url=file:${source##*/}
   fi
-
-  # What the video stream holds, by ffprobe: trelvik's frame size must be
-  # its own, and the pixels may be other than square.
   if ! probe=$( (cd -- "$media_dir" && ffprobe -v error -select_streams v:0 \
     -show_entries stream=codec_name,width,height,sample_aspect_ratio,field_order:format=duration \
     -of default=noprint_wrappers=1 "$url") 2>&1); then
-    refuse "ffprobe cannot read it" "$(printf '%s\n' "$probe" | tail -n 1)" ffprobe
-    return
+    said=$(printf '%s\n' "$probe" | tail -n 1)
+    if [ "$sized_by" = ffprobe ]; then
+      refuse "not a video file" "$trelvik_said; ffprobe: $said"
+    else
+      refuse "ffprobe cannot read it" "$said" ffprobe
+    fi
+    return 1
   fi
   stream_width= stream_height= aspect= duration= field_order= codec=
   while IFS= read -r line; do
@@ -364,52 +431,66 @@ EOF
       width=*) stream_width=${line#width=} ;;
       height=*) stream_height=${line#height=} ;;
       sample_aspect_ratio=*) aspect=${line#sample_aspect_ratio=} ;;
+      duration=*) duration=${line#duration=} ;;
       field_order=*) field_order=${line#field_order=} ;;
       codec_name=*) codec=${line#codec_name=} ;;
-      duration=*) duration=${line#duration=} ;;
     esac
   done <<EOF
 $probe
 EOF
   if [ -z "$stream_width" ] || [ -z "$stream_height" ]; then
-    refuse "ffprobe finds no video stream in it"
-    return
+    if [ "$sized_by" = ffprobe ]; then
+      refuse "not a video file" "$trelvik_said; ffprobe: no video stream"
+    else
+      refuse "ffprobe finds no video stream in it"
+    fi
+    return 1
   fi
-  if [ "$stream_width" != "$width" ] || [ "$stream_height" != "$frame_height" ]; then
+  if [ "$sized_by" = ffprobe ]; then
+    width=$stream_width frame_height=$stream_height
+    printf 'trelvik does not read this container (%s): ffprobe sized it, %sx%s.\n' \
+      "$trelvik_said" "$width" "$frame_height"
+    last="Cropping: Top=$top Bottom=$bottom Left=$left Right=$right"
+  elif [ "$stream_width" != "$width" ] || [ "$stream_height" != "$frame_height" ]; then
     refuse "trelvik read the frame size ${width}x$frame_height, but the video stream is ${stream_width}x$stream_height" "$resolution"
-    return
-  fi
-  crop_width=$((width - left - right))
-  crop_height=$((frame_height - top - bottom))
-  if [ "$crop_width" -le 0 ] || [ "$crop_height" -le 0 ]; then
-    refuse "the crops are larger than the picture" "$cropping"
-    return
+    return 1
   fi
   aspect_x=${aspect%:*} aspect_y=${aspect#*:}
   case $aspect_x:$aspect_y in
     *[!0-9:]* | :* | *: | 0:* | *:0) aspect_x=1 aspect_y=1 ;;
   esac
+}
 
-  # The picture's size at 176 wide, square pixels: trelvik's height when the
-  # pixels are square, else the same arithmetic on the displayed shape. A
-  # shape narrower than 176:144 is fitted to 144 tall instead.
+# choose_picture: the picture's size at 176 wide in square pixels, and the
+# filters that make it, in $filters, $picture (what the lines say of it),
+# $output_height and $record. trelvik's height stands when the pixels are
+# square; otherwise the same arithmetic on the displayed shape, rounded from
+# the exact size. A shape narrower than 176:144 is fitted to 144 tall
+# between black bands at its sides.
+choose_picture() {
+  crop_width=$((width - left - right))
+  crop_height=$((frame_height - top - bottom))
+  if [ "$crop_width" -le 0 ] || [ "$crop_height" -le 0 ]; then
+    refuse "the crops are larger than the picture" "Cropping: Top=$top Bottom=$bottom Left=$left Right=$right"
+    return 1
+  fi
   scale_height=$(nearest4 $((176 * crop_height * aspect_y)) $((crop_width * aspect_x)))
   if [ "$scale_height" -le 144 ]; then
     scale_width=176
-    [ "$aspect_x" -eq "$aspect_y" ] && scale_height=$height
+    [ "$sized_by" = trelvik ] && [ "$aspect_x" -eq "$aspect_y" ] && scale_height=$height
     if [ "$scale_height" -eq 0 ]; then
       refuse "the picture is 0 pixels tall at 176 wide" "$last"
-      return
+      return 1
     fi
   else
     scale_height=144
     scale_width=$(nearest4 $((144 * crop_width * aspect_x)) $((crop_height * aspect_y)))
     if [ "$scale_width" -eq 0 ]; then
       refuse "the picture is 0 pixels wide at 144 tall" "$last"
-      return
+      return 1
     fi
   fi
-  if [ "$aspect_x" -ne "$aspect_y" ] && [ "$scale_height" -ne "$height" ]; then
+  if [ "$sized_by" = trelvik ] && [ "$aspect_x" -ne "$aspect_y" ] && [ "$scale_height" -ne "$height" ]; then
     printf 'The pixels are %s:%s (width to height): the picture is %sx%s, not trelvik'"'"'s 176x%s for square pixels.\n' \
       "$aspect_x" "$aspect_y" "$scale_width" "$scale_height" "$height"
   fi
@@ -429,7 +510,11 @@ EOF
     output_height=144
   fi
   record="$RECORD_PREFIX; $filters; $video_options; $audio_options"
+}
 
+# make_output: makes the output of the input through its partial file, or
+# says that it is up to date or, in a dry run, what it would make.
+make_output() {
   output=$out_dir/$output_rel
   if ! $force && [ -f "$output" ] && up_to_date "$output" "$source" "$kind"; then
     printf 'up to date: %s\n' "$output"
@@ -720,6 +805,7 @@ trap 'interrupt 130' INT
 trap 'interrupt 143' TERM
 trap 'interrupt 129' HUP
 
+ask_reference_crops "$@"
 counting=true
 index=0
 total=0

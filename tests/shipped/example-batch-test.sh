@@ -128,7 +128,7 @@ while IFS= read -r name; do
   height=$?
   case $(ffprobe -v error -select_streams v:0 -show_entries stream=sample_aspect_ratio \
     -of csv=p=0 "$work/in/$name"),$name in
-    *,portrait*) ;;
+    *,portrait* | *,not-*) ;;
     1:1,* | N/A,* | 0:1,*)
       asked "$work/all.ffmpeg" "$work/in/$name" \
         "fps=15,crop=iw-16-0:ih-8-8:16:8,scale=176:$height,setsar=1" "$out/$stem.3gp" "$mpeg4" ||
@@ -141,6 +141,11 @@ while IFS= read -r name; do
   [ -f "$out/$stem.3gp" ] || error "$name: no $stem.3gp"
 done <"$work/conversions"
 check_no_stray_outputs "$out"
+for name in not-avi-mp4-640x360.avi not-ps-elementary-stream-352x288.mpg \
+  not-ps-transport-stream-352x288.mpg; do
+  grep -qxF "$name" "$work/conversions" || error "$name was not converted"
+  grep -qF "): ffprobe sized it, " "$work/all.log" || error "no line saying that ffprobe sized $name"
+done
 bat_not_converted=$(printf '%s\n' "$EXAMPLE_NOT_CONVERTED" | sed \
   -e 's/^cut-short.avi|.*/cut-short.avi|ffprobe cannot read it/' \
   -e 's/^twice.mpg|.*/twice.mpg|"twice.3gp" is already the output of "twice.avi"/')

@@ -5,11 +5,13 @@
 # make_example_inputs DATA_DIR DIR [SPECIAL_NAME]: the real fixtures as they
 # are (the audio-only one has no frame size; the transport stream and the
 # elementary stream named .mpg and the MP4 file named .avi are neither AVI
-# nor a program stream, and MPEG-4 video in a program stream gives trelvik a
-# meaningless frame size), and beside them:
+# nor a program stream, which trelvik does not read and ffprobe sizes; and
+# MPEG-4 video in a program stream gives trelvik a meaningless frame size),
+# and beside them:
 #   "0 not a video.avi"  sorts first: trelvik reads text as AVI and stops
-#                        with error 100, an exit code that is also a height;
-#                        it must not stop the rest;
+#                        with error 100, an exit code that is also a height,
+#                        and ffprobe finds no video; it must not stop the
+#                        rest;
 #   cut-short.avi        trelvik reads its header, ffprobe cannot read the
 #                        file (ffmpeg failing is a stand-in's case);
 #   "my clip's (1).AVI"  blanks, a quote, parentheses, upper-case extension;
@@ -36,14 +38,10 @@ example_input_count() {  # example_input_count DATA_DIR [SPECIAL_NAME]
 # The inputs that a script must list as not converted, each with the pattern
 # of its reason and the line of trelvik's that it quotes: NAME|PATTERN.
 # twice.avi is converted, so twice.3gp is there although twice.mpg failed.
-not_recognized='not an AVI file or an MPEG program stream (trelvik: File format is not recognized! Parsing as AVI...)'
-EXAMPLE_NOT_CONVERTED="0 not a video.avi|$not_recognized
+EXAMPLE_NOT_CONVERTED="0 not a video.avi|not a video file (trelvik: File format is not recognized! Parsing as AVI...; ffprobe: *)
 cut-short.avi|ffprobe cannot read it (ffprobe: file:cut-short.avi: Invalid data found when processing input)
 mpeg1-audio-only.mpg|no frame size in the file header (trelvik: Error reading the file data!)
 mpeg4-in-ps-640x360.mpg|trelvik read the frame size 1x7, but the video stream is 640x360 (trelvik: Video resolution: 1x7)
-not-avi-mp4-640x360.avi|$not_recognized
-not-ps-elementary-stream-352x288.mpg|$not_recognized
-not-ps-transport-stream-352x288.mpg|$not_recognized
 twice.mpg|twice.3gp is already the output of twice.avi"
 
 # The reasons that need crops of their own, on avi-mjpeg-320x240.avi alone:
@@ -115,8 +113,7 @@ example_conversions() {
 # check_no_stray_outputs OUT_DIR: no output was made for an input that failed
 # (twice.3gp is twice.avi's) or that is not a video.
 check_no_stray_outputs() {
-  for stem in "0 not a video" cut-short mpeg1-audio-only mpeg4-in-ps-640x360 notes \
-    not-avi-mp4-640x360 not-ps-elementary-stream-352x288 not-ps-transport-stream-352x288; do
+  for stem in "0 not a video" cut-short mpeg1-audio-only mpeg4-in-ps-640x360 notes; do
     [ ! -e "$1/$stem.3gp" ] || error "$stem.3gp was made"
   done
   for partial in "$1"/.*.partial; do
@@ -148,7 +145,9 @@ EOF
 # A stand-in for trelvik, for the outcomes that a real run cannot be made to
 # give here: a file that cannot be opened (the tests may run as root), a read
 # that fails (EIO, as on a bad sector), and a run that ends without a word
-# (as a crash would). It prints what trelvik prints then, by the file's name;
+# (as a crash would); and the script's own file for the crops, read as
+# trelvik reads it without crop options. It prints what trelvik prints then,
+# by the file's name;
 # tests/windows/trelvik_stub-win32.cc is the same for the batch file.
 make_trelvik_stand_in() {  # make_trelvik_stand_in DIR
   cat >"$1/trelvik" <<'EOF'
@@ -163,6 +162,13 @@ case $1 in
     printf "${banner}Opened file \"%s\"\r\nFile format recognized as: AVI\r\n" "$1"
     printf 'Runtime error   5 at 00001234\000\r\n'
     exit 5
+    ;;
+  */crops.avi)
+    # The script's own file for the crops, as trelvik reads it without any.
+    printf "${banner}Opened file \"%s\"\r\nFile format recognized as: AVI\r\n" "$1"
+    printf 'Video resolution: 16705x16705\r\nCropping: Top=0 Bottom=0 Left=0 Right=0\r\n'
+    printf 'Raw vertical size: 176\r\nCalculated vertical size: 144\r\n'
+    exit 144
     ;;
 esac
 exit 3

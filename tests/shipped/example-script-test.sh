@@ -9,7 +9,9 @@
 #             square pixels and in the shape of its cropped picture for the
 #             others (DVD 16:9 and 4:3, NTSC, VCD, SVCD, DV, a portrait picture
 #             between side bands), with its sound, the index ahead of the
-#             picture, cropped where trelvik says; every file that cannot be
+#             picture, cropped where trelvik says; a video in a container
+#             that trelvik does not read (MP4, transport and elementary
+#             streams) sized by ffprobe, in its shape; every file that cannot be
 #             converted listed with the reason and trelvik's line; --dry-run
 #             without ffmpeg; --letterbox, --h263 (with AMR-NB or AAC), the
 #             MPEG-4 level and bit rate; the README's and manual's lines
@@ -228,8 +230,12 @@ outcomes() {
     sar=$(probe "$work/in/$name" sample_aspect_ratio)
     size=$(probe "$output" width,height)
     # trelvik answers for square pixels; a picture narrower than 176:144
-    # fills the height.
+    # fills the height; a file that trelvik does not read, ffprobe sizes.
     case $sar,$name in
+      *,not-*)
+        grep -qxF "trelvik does not read this container (File format is not recognized! Parsing as AVI...): ffprobe sized it, $(probe "$work/in/$name" width,height | tr , x)." \
+          "$work/all.log" || error "$name: no line saying that ffprobe sized it"
+        ;;
       1:1,portrait*) [ "$size" = "176,144" ] || error "$name: $output is '$size', not 176,144" ;;
       1:1,* | N/A,* | 0:1,*)
         [ "$size" = "176,$height" ] || error "$name: $output is '$size', not 176,$height"
@@ -246,7 +252,8 @@ outcomes() {
       [ "$sound" = aac,1 ] || error "$name: the sound is '$sound', not mono AAC"
     fi
   done <"$work/conversions"
-  for name in dvd-16x9-720x576.vob dv-720x576.avi; do
+  for name in dvd-16x9-720x576.vob dv-720x576.avi not-avi-mp4-640x360.avi \
+    not-ps-elementary-stream-352x288.mpg not-ps-transport-stream-352x288.mpg; do
     grep -qxF "$name" "$work/conversions" || error "$name was not converted"
   done
   grep -qxF -- "--> $work/out/portrait-352x576.3gp (176x144, the picture 88x144 between black bands at its sides)" \

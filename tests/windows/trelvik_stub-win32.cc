@@ -6,7 +6,8 @@
 // byte, and exits as trelvik does; tests/shipped/example-inputs.sh holds the
 // same stand-in for the shell script. A name holding "start-fails" first
 // ends with 9009, as cmd does when it cannot start a program, and leaves the
-// file TRELVIK_STUB_MARK so that the next run reads a bad sector.
+// file TRELVIK_STUB_MARK so that the next run reads a bad sector. The batch
+// file's own crops.avi it reads as trelvik does without crop options.
 #include <fcntl.h>
 #include <io.h>
 
@@ -44,6 +45,19 @@ int main(int argc, char** argv) {
     const char kReport[] = "Runtime error   5 at 00001234\0\r\n";
     std::fwrite(kReport, 1, sizeof kReport - 1, stdout);
     return 5;
+  }
+  // The batch file's own file for the crops, as trelvik reads it without
+  // any crop options.
+  const size_t length = std::strlen(input);
+  if (length >= 10 && std::strcmp(input + length - 10, "\\crops.avi") == 0) {
+    std::fputs(kBanner, stdout);
+    std::printf(
+        "Opened file \"%s\"\r\nFile format recognized as: AVI\r\n"
+        "Video resolution: 16705x16705\r\n"
+        "Cropping: Top=0 Bottom=0 Left=0 Right=0\r\n"
+        "Raw vertical size: 176\r\nCalculated vertical size: 144\r\n",
+        input);
+    return 144;
   }
   return 3;
 }
