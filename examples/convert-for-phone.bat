@@ -20,6 +20,12 @@ rem                one a real run would have, as far as trelvik and ffprobe
 rem                can tell
 rem   --force      convert again files whose output is up to date
 rem   --recursive  convert the subfolders too, mirrored under OUTPUT_DIR
+rem   --autocrop   find each file's black bars and crop them off: ffmpeg's
+rem                cropdetect on frames at ten points spread over the file,
+rem                keeping the smallest crop seen at each edge (so that a
+rem                dark scene cannot cut into the picture); passed to trelvik
+rem                ahead of the crop options, which so win on any edge they
+rem                crop
 rem   -ctX -cbY -clZ -crN
 rem                crop the top, bottom, left or right edge, passed to trelvik
 rem                in the order given (see trelvik.txt); ffmpeg crops by the
@@ -103,6 +109,7 @@ set "H263="
 set "DRY_RUN="
 set "FORCE="
 set "RECURSIVE="
+set "AUTOCROP="
 set "CROPS="
 :next_option
 set "ARG=%~1"
@@ -131,6 +138,10 @@ if "%ARG%"=="--force" (
 )
 if "%ARG%"=="--recursive" (
   set "RECURSIVE=1"
+  goto option_done
+)
+if "%ARG%"=="--autocrop" (
+  set "AUTOCROP=1"
   goto option_done
 )
 set "OPTION=%ARG:~0,3%"
@@ -174,6 +185,7 @@ call :find_tool FFPROBE ffprobe.exe
 if errorlevel 1 goto fail_at_start
 call :find_tool FFMPEG ffmpeg.exe
 if errorlevel 1 if not defined DRY_RUN goto fail_at_start
+if errorlevel 1 if defined AUTOCROP goto fail_at_start
 if not defined DRY_RUN (
   if not exist "%OUT_DIR%\" mkdir "%OUT_DIR%" 2>nul
   if not exist "%OUT_DIR%\" (
@@ -302,7 +314,7 @@ if defined CHANGE_CP chcp %OLD_CP% >nul 2>&1
 exit /b %STATUS%
 
 :usage
-for %%M in ("%ME%") do >&2 echo usage: %%~M [--letterbox] [--h263] [--dry-run] [--force] [--recursive] [-ctX] [-cbY] [-clZ] [-crN] [--] INPUT_DIR OUTPUT_DIR
+for %%M in ("%ME%") do >&2 echo usage: %%~M [--letterbox] [--h263] [--dry-run] [--force] [--recursive] [--autocrop] [-ctX] [-cbY] [-clZ] [-crN] [--] INPUT_DIR OUTPUT_DIR
 exit /b 2
 
 rem fail_at_start: says MESSAGE and SHOWN (a folder) and ends with exit code
@@ -439,10 +451,12 @@ rem cmd gives 9009 when it could not start a program at all, which none of
 rem the tools gives itself: Wine's cmd does so now and then, and so may
 rem Windows while a virus scanner holds a fresh copy. Each tool is asked up
 rem to three times.
+set "BARS="
+if defined AUTOCROP call :find_black_bars
 set /a TRIES=0
 :start_trelvik
 set /a TRIES+=1
-"%TRELVIK%" "%INPUT%" %CROPS% >"%LOG%"
+"%TRELVIK%" "%INPUT%" %BARS% %CROPS% >"%LOG%"
 set "HEIGHT=%ERRORLEVEL%"
 if "%HEIGHT%"=="9009" if %TRIES% lss 3 goto start_trelvik
 type "%LOG%"
@@ -507,6 +521,8 @@ goto name_source
 set "SIZED_BY=ffprobe"
 set "TRELVIK_SAID=%L3%"
 set /a TOP=REF_TOP, BOTTOM=REF_BOTTOM, LEFT=REF_LEFT, RIGHT=REF_RIGHT
+rem The black bars found differ from file to file.
+if defined BARS call :bars_as_trelvik_takes_them
 set "L5=Cropping: Top=%TOP% Bottom=%BOTTOM% Left=%LEFT% Right=%RIGHT%"
 set "LAST=%L5%"
 
@@ -792,6 +808,85 @@ set "PART=VTS_%NUMBER%_%1.VOB"
 if not exist "%PART%" goto :eof
 set "URL=%URL%%PART%|"
 for %%P in ("%PART%") do set "STAMP=%STAMP% %%~zP %%~tP"
+goto :eof
+
+rem find_black_bars: the crop options, in BARS, that take off the black
+rem bars of INPUT (named URL from its folder): ffmpeg's cropdetect on a few
+rem frames at each of ten points spread over its duration, keeping at each
+rem edge the smallest crop seen, so that a dark scene, where the bars seem
+rem wider, cannot cut into the picture. A point whose frames are all black
+rem says nothing; none is no crop.
+:find_black_bars
+set "DURATION="
+set "BARS_WIDTH="
+set "BARS_HEIGHT="
+"%FFPROBE%" -v error -select_streams v:0 -show_entries stream=width,height:format=duration -of default=noprint_wrappers=1 "file:%NAME%" >"%PROBE%" 2>nul
+for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
+  if "%%A"=="duration" set "DURATION=%%B"
+  if "%%A"=="width" set "BARS_WIDTH=%%B"
+  if "%%A"=="height" set "BARS_HEIGHT=%%B"
+)
+if not defined DURATION goto :eof
+if not defined BARS_WIDTH goto :eof
+rem The duration in milliseconds, from ffprobe's seconds with six decimals.
+for /f "tokens=1,2 delims=." %%A in ("%DURATION%") do (
+  set "SECONDS=%%A"
+  set "FRACTION=%%B000"
+)
+set /a DURATION_MS=SECONDS*1000+1%FRACTION:~0,3%-1000 2>nul
+set "BARS_SEEN="
+for %%K in (1 3 5 7 9 11 13 15 17 19) do call :bars_at %%K
+if not defined BARS_SEEN goto :eof
+set "BARS=-ct%BARS_TOP% -cb%BARS_BOTTOM% -cl%BARS_LEFT% -cr%BARS_RIGHT%"
+echo Black bars found: %BARS%
+goto :eof
+
+rem bars_at K: cropdetect at K twentieths of the duration; its crop, when it
+rem saw a picture, lowers the crops of BARS_TOP ... BARS_RIGHT.
+:bars_at
+set /a AT_MS=DURATION_MS/20*%1, AT_SECONDS=AT_MS/1000, AT_FRACTION=1000+AT_MS%%1000
+"%FFMPEG%" -nostdin -hide_banner -nostats -ss %AT_SECONDS%.%AT_FRACTION:~1% -i "file:%NAME%" -frames:v 4 -an -sn -dn -vf cropdetect=round=2 -f null - 2>"%WORK%\bars.txt"
+rem The last of cropdetect's lines, which end " crop=W:H:X:Y" (ffmpeg's other
+rem lines hold no " crop=").
+set "CROP="
+for /f "usebackq tokens=1* delims==" %%A in ("%WORK%\bars.txt") do call :crop_line "%%A" "%%B"
+if not defined CROP goto :eof
+for /f "tokens=1-4 delims=:" %%A in ("%CROP%") do (
+  set /a CROP_W=%%A, CROP_H=%%B, CROP_X=%%C, CROP_Y=%%D 2>nul
+)
+if %CROP_W% leq 0 goto :eof
+if %CROP_H% leq 0 goto :eof
+if %CROP_X% lss 0 goto :eof
+if %CROP_Y% lss 0 goto :eof
+set /a EDGE_TOP=CROP_Y, EDGE_BOTTOM=BARS_HEIGHT-CROP_H-CROP_Y, EDGE_LEFT=CROP_X, EDGE_RIGHT=BARS_WIDTH-CROP_W-CROP_X
+if %EDGE_BOTTOM% lss 0 goto :eof
+if %EDGE_RIGHT% lss 0 goto :eof
+if not defined BARS_SEEN (
+  set /a BARS_TOP=EDGE_TOP, BARS_BOTTOM=EDGE_BOTTOM, BARS_LEFT=EDGE_LEFT, BARS_RIGHT=EDGE_RIGHT
+  set "BARS_SEEN=1"
+  goto :eof
+)
+if %EDGE_TOP% lss %BARS_TOP% set "BARS_TOP=%EDGE_TOP%"
+if %EDGE_BOTTOM% lss %BARS_BOTTOM% set "BARS_BOTTOM=%EDGE_BOTTOM%"
+if %EDGE_LEFT% lss %BARS_LEFT% set "BARS_LEFT=%EDGE_LEFT%"
+if %EDGE_RIGHT% lss %BARS_RIGHT% set "BARS_RIGHT=%EDGE_RIGHT%"
+goto :eof
+
+rem crop_line BEFORE AFTER: a line of ffmpeg's cut at its first "=": when
+rem BEFORE ends in " crop", AFTER is cropdetect's W:H:X:Y.
+:crop_line
+set "BEFORE=%~1"
+if "%BEFORE:~-5%"==" crop" set "CROP=%~2"
+goto :eof
+
+rem bars_as_trelvik_takes_them: TOP ... RIGHT for a file that trelvik does
+rem not read, from trelvik's run on the batch file's own file with BARS
+rem ahead of the crop options.
+:bars_as_trelvik_takes_them
+"%TRELVIK%" "%WORK%\crops.avi" %BARS% %CROPS% >"%LOG%"
+for /f "usebackq tokens=1,3,5,7,9 delims== " %%A in (`type "%LOG%"`) do (
+  if "%%A"=="Cropping:" set /a TOP=%%B, BOTTOM=%%C, LEFT=%%D, RIGHT=%%E
+)
 goto :eof
 
 rem nearest4 VARIABLE NUMERATOR DENOMINATOR: the multiple of 4 nearest the

@@ -17,6 +17,11 @@
 #                run would have, as far as trelvik and ffprobe can tell
 #   --force      convert again files whose output is up to date
 #   --recursive  convert the subfolders too, mirrored under OUTPUT_DIR
+#   --autocrop   find each file's black bars and crop them off: ffmpeg's
+#                cropdetect on frames at ten points spread over the file,
+#                keeping the smallest crop seen at each edge (so that a dark
+#                scene cannot cut into the picture); passed to trelvik ahead
+#                of the crop options, which so win on any edge they crop
 #   --jobs N     convert N files at once (1 by default); each file's lines are
 #                printed whole once it is done, in the order of the files
 #   -ctX -cbY -clZ -crN
@@ -83,7 +88,7 @@ RECORD_PREFIX='convert-for-phone 2'
 
 me=${0##*/}
 usage() {
-  printf 'usage: %s [--letterbox] [--h263] [--dry-run] [--force] [--recursive] [--jobs N] [-ctX] [-cbY] [-clZ] [-crN] [--] INPUT_DIR OUTPUT_DIR\n' "$me" >&2
+  printf 'usage: %s [--letterbox] [--h263] [--dry-run] [--force] [--recursive] [--autocrop] [--jobs N] [-ctX] [-cbY] [-clZ] [-crN] [--] INPUT_DIR OUTPUT_DIR\n' "$me" >&2
   exit 2
 }
 complain() {  # complain MESSAGE...: one line on standard error
@@ -97,6 +102,7 @@ h263=false
 dry_run=false
 force=false
 recursive=false
+autocrop=false
 jobs=1
 in_dir=
 out_dir=
@@ -114,6 +120,7 @@ while [ "$count" -gt 0 ]; do
       --dry-run) dry_run=true; continue ;;
       --force) force=true; continue ;;
       --recursive) recursive=true; continue ;;
+      --autocrop) autocrop=true; continue ;;
       --jobs)
         [ "$count" -gt 0 ] || usage
         jobs=$1
@@ -149,7 +156,7 @@ if [ ! -r "$in_dir" ] || [ ! -x "$in_dir" ]; then
   exit 2
 fi
 tools='trelvik ffprobe'
-$dry_run || tools="$tools ffmpeg"
+if ! $dry_run || $autocrop; then tools="$tools ffmpeg"; fi
 for tool in $tools; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     complain "$tool is not on the PATH"
@@ -258,6 +265,11 @@ convert() {
     refuse "${output_rel##*/} is already the output of $claimed"
     return
   fi
+  if $autocrop; then
+    find_black_bars
+    # shellcheck disable=SC2086 # the crop options are separate words
+    set -- $bars "$@"
+  fi
   ask_trelvik "$@" || return
   probe_stream || return
   choose_picture || return
@@ -295,6 +307,8 @@ ask_trelvik() {
     "File format is not recognized! Parsing as AVI..." | "Runtime error 100 at "*)
       sized_by=ffprobe
       trelvik_said=$first
+      # The black bars found differ from file to file.
+      $autocrop && ask_reference_crops "$@"
       top=$reference_top bottom=$reference_bottom
       left=$reference_left right=$reference_right
       return 0
@@ -373,6 +387,46 @@ EOF
         ;;
     esac
   done
+}
+
+# find_black_bars: the crop options, in $bars, that take off the black bars
+# of the input: ffmpeg's cropdetect on a few frames at each of ten points
+# spread over its duration, keeping at each edge the smallest crop seen, so
+# that a dark scene, where the bars seem wider, cannot cut into the picture.
+# A point whose frames are all black says nothing; none is no crop.
+find_black_bars() {
+  bars=
+  media_dir=${source%/*}
+  bars_url=file:${source##*/}
+  duration=$( (cd -- "$media_dir" && ffprobe -v error -show_entries format=duration \
+    -of default=noprint_wrappers=1:nokey=1 "$bars_url") 2>/dev/null)
+  case $duration in '' | *[!0-9.]*) return 0 ;; esac
+  point=1
+  : >"$work/bars.$index"
+  while [ "$point" -le 19 ]; do
+    at=$(awk -v d="$duration" -v p="$point" 'BEGIN { printf "%.3f", d * p / 20 }')
+    (cd -- "$media_dir" && ffmpeg -nostdin -hide_banner -nostats -ss "$at" -i "$bars_url" \
+      -frames:v 4 -an -sn -dn -vf cropdetect=round=2 -f null -) 2>&1 |
+      sed -n 's/.* x1:[0-9-]* x2:[0-9-]* y1:[0-9-]* y2:[0-9-]* w:\([0-9-]*\) h:\([0-9-]*\) x:\([0-9-]*\) y:\([0-9-]*\) .*/\1 \2 \3 \4/p' |
+      tail -n 1 >>"$work/bars.$index"
+    point=$((point + 2))
+  done
+  # cropdetect's w h x y, of a frame of the stream's size, into the crops of
+  # each edge: the smallest of all the points that saw a picture.
+  bars=$( (cd -- "$media_dir" && ffprobe -v error -select_streams v:0 \
+    -show_entries stream=width,height -of csv=p=0 "$bars_url") 2>/dev/null |
+    awk -F, -v file="$work/bars.$index" 'NR == 1 { W = $1; H = $2 }
+      END {
+        while ((getline line < file) > 0) {
+          split(line, c, " "); w = c[1]; h = c[2]; x = c[3]; y = c[4]
+          if (w <= 0 || h <= 0 || x < 0 || y < 0) continue
+          t = y; b = H - h - y; l = x; r = W - w - x
+          if (n++ == 0 || t < T) T = t; if (n == 1 || b < B) B = b
+          if (n == 1 || l < L) L = l; if (n == 1 || r < R) R = r
+        }
+        if (n && T >= 0 && B >= 0 && L >= 0 && R >= 0)
+          printf "-ct%d -cb%d -cl%d -cr%d", T, B, L, R }')
+  [ -z "$bars" ] || printf 'Black bars found: %s\n' "$bars"
 }
 
 # ask_reference_crops [CROP...]: the crops that trelvik takes from the

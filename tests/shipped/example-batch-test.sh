@@ -22,7 +22,7 @@
 #   - the tools found beside the batch file; --dry-run without ffmpeg.exe;
 #   - the nearest multiple of 4 where it computes a size; 15 frames a second
 #     taken in the filters; interlaced pictures deinterlaced field by field
-#     by their field order, progressive ones left alone;
+#     by their field order, progressive ones left alone; --autocrop;
 #   - a second run skips what is up to date; --force, --recursive, DVD title
 #     sets; an empty folder; wrong use;
 #   - the batch lines of the Windows users' README.txt and the manual page,
@@ -218,6 +218,30 @@ check_crop_reasons '"'
 # The nearest multiple of 4 where the batch file computes a size itself
 # (EXAMPLE_NEAREST_SIZES), as dry runs.
 check_nearest_sizes "$work/nearest" convert
+
+# --autocrop: the black bars of a letterboxed film that opens on a dark
+# scene, from what the real ffmpeg's cropdetect says at each time asked:
+# cropped to the film (176x76), and a crop option wins on its edge.
+mkdir "$work/film"
+make_letterboxed_film "$work/film/film.vob"
+answer "$work/film"/*
+for tenth in 1 3 5 7 9 11 13 15 17 19; do
+  at=$(awk -v t="$tenth" 'BEGIN { printf "%.3f", 4 * t / 20 }')
+  ffmpeg -nostdin -hide_banner -nostats -ss "$at" -i "$work/film/film.vob" -frames:v 4 -an \
+    -vf cropdetect=round=2 -f null - 2>&1 |
+    sed -n "s/.* w:\([0-9-]*\) h:\([0-9-]*\) x:\([0-9-]*\) y:\([0-9-]*\) .*/$at \1 \2 \3 \4/p" |
+    tail -n 1
+done >"$work/answers/film.vob.cropdetect"
+convert autocrop --autocrop "$work/film" "$work/film-out"
+[ "$status" -eq 0 ] || error "--autocrop: exit code $status, not 0"
+grep -qx 'Cropping: Top=70 Bottom=70 Left=0 Right=0' "$work/autocrop.log" ||
+  error "--autocrop: trelvik was not given the bars: $(grep '^Cropping' "$work/autocrop.log")"
+asked "$work/autocrop.ffmpeg" "$work/film/film.vob" \
+  "fps=15,crop=iw-0-0:ih-70-70:0:70,scale=176:76,setsar=1" "$work/film-out/film.3gp" ||
+  error "--autocrop: ffmpeg was not asked for the film cropped to 176x76"
+convert autocrop-top --autocrop -ct0 "$work/film" "$work/film-top"
+grep -qx 'Cropping: Top=0 Bottom=70 Left=0 Right=0' "$work/autocrop-top.log" ||
+  error "--autocrop -ct0: $(grep '^Cropping' "$work/autocrop-top.log")"
 
 # An interlaced picture made a frame of each field, by the field order that
 # ffprobe reports (DV bottom first, though ffprobe does not say so), before

@@ -99,6 +99,15 @@ $EXAMPLE_NEAREST_SIZES
 EOF
 }
 
+# make_letterboxed_film FILE: a 2.35:1 film in a 16:9 DVD frame, 70 black
+# rows above and below, 4 seconds, that opens on a dark scene (a small lit
+# square in black, where the bars seem far wider) for its first second.
+make_letterboxed_film() {
+  ffmpeg -nostdin -loglevel error -y -f lavfi \
+    -i "testsrc2=s=720x436:r=25:d=4,pad=720:576:0:70:black,drawbox=color=black:t=fill:enable='lt(t,1)',drawbox=x=310:y=238:w=100:h=100:color=white:t=fill:enable='lt(t,1)'" \
+    -c:v mpeg2video -q:v 2 -aspect 16:9 -f vob "$1" || error "cannot make the film $1"
+}
+
 # example_conversions DIR: the names of the inputs in DIR that a script
 # converts, one to a line.
 example_conversions() {

@@ -32,7 +32,8 @@
 #             the decoded output against the source) and no two fields
 #             blended on a moving bar, for a PAL DVD, an NTSC and a DV
 #             source, interlaced, and progressive ones left alone; the
-#             nearest multiple of 4 where the script computes a size
+#             nearest multiple of 4 where the script computes a size;
+#             --autocrop on a letterboxed film that opens on a dark scene
 #
 # Usage: example-script-test.sh GROUP TRELVIK SOURCE_DIR
 set -u
@@ -833,6 +834,30 @@ playback() {
 
   # The nearest multiple of 4 where the script computes the size itself.
   check_nearest_sizes "$work/nearest" convert
+
+  # --autocrop: a 2.35:1 film in a 16:9 DVD frame (70 black rows above and
+  # below) that opens on a dark scene, a small lit square in black, where
+  # the bars seem far wider: it comes out 176x76 (74.9 exact) with no bars
+  # left; a crop option on an edge wins over the bars found there.
+  mkdir "$work/film"
+  make_letterboxed_film "$work/film/film.vob"
+  convert autocrop --autocrop "$work/film" "$work/film-out"
+  output=$work/film-out/film.3gp
+  [ "$status" -eq 0 ] || error "--autocrop: exit status $status"
+  [ "$(probe "$output" width,height)" = 176,76 ] ||
+    error "--autocrop: the film is $(probe "$output" width,height), not 176,76"
+  ffmpeg -nostdin -loglevel error -ss 2 -i "$output" -frames:v 1 -vf format=gray \
+    -f rawvideo "$work/film.raw"
+  read -r pw ph _ <<EOF
+$(picture_box "$work/film.raw" 176)
+EOF
+  [ "$pw" -eq 176 ] && [ "$ph" -ge 74 ] ||
+    error "--autocrop: the picture is ${pw}x$ph of 176x76: black bars are left"
+  grep -qx 'Cropping: Top=70 Bottom=70 Left=0 Right=0' "$work/autocrop.log" ||
+    error "--autocrop: trelvik was not given the bars: $(grep '^Cropping' "$work/autocrop.log")"
+  convert autocrop-top --autocrop -ct0 "$work/film" "$work/film-top"
+  grep -qx 'Cropping: Top=0 Bottom=70 Left=0 Right=0' "$work/autocrop-top.log" ||
+    error "--autocrop -ct0: $(grep '^Cropping' "$work/autocrop-top.log")"
 }
 
 case $group in

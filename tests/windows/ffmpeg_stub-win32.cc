@@ -8,7 +8,8 @@
 // the input's name it does what ffmpeg does on a bad day, after writing
 // half a file: "cut-short" fails (1), "interrupt" ends as after Ctrl-C
 // (255), "unfinished" ends with 0 as on a disk that filled up while the
-// index was written.
+// index was written. Asked for cropdetect, it says what the test took from
+// the real ffmpeg for that input at the nearest time.
 #include <windows.h>
 
 #include <cstdio>
@@ -39,6 +40,44 @@ std::wstring HeightOf(const std::wstring& vf) {
   return vf.substr(colon + 1, end - colon - 1);
 }
 
+// What cropdetect said at the time AT of INPUT, as the test took it from
+// the real ffmpeg into FFPROBE_STUB_ANSWERS\NAME.cropdetect, one line a
+// time: "SECONDS W H X Y". The line of the nearest time is printed as
+// cropdetect prints it, on standard error.
+int CropDetect(const std::wstring& input, const std::wstring& at) {
+  const wchar_t* answers = _wgetenv(L"FFPROBE_STUB_ANSWERS");
+  if (answers == nullptr) return 3;
+  std::wstring name =
+      input.compare(0, 5, L"file:") == 0 ? input.substr(5) : input;
+  std::FILE* file = _wfopen(
+      (std::wstring(answers) + L"\\" + name + L".cropdetect").c_str(), L"rb");
+  if (file == nullptr) return 0;
+  const double wanted = std::wcstod(at.c_str(), nullptr);
+  double best = -1;
+  int found[4] = {};
+  double seconds;
+  int w, h, x, y;
+  while (std::fscanf(file, "%lf %d %d %d %d", &seconds, &w, &h, &x, &y) == 5) {
+    const double distance =
+        seconds > wanted ? seconds - wanted : wanted - seconds;
+    if (best < 0 || distance < best) {
+      best = distance;
+      found[0] = w;
+      found[1] = h;
+      found[2] = x;
+      found[3] = y;
+    }
+  }
+  std::fclose(file);
+  if (best < 0) return 0;
+  std::fprintf(stderr,
+               "[Parsed_cropdetect_0 @ 0] x1:0 x2:0 y1:0 y2:0 w:%d h:%d x:%d "
+               "y:%d pts:0 t:0 limit:0.094118 crop=%d:%d:%d:%d\r\n",
+               found[0], found[1], found[2], found[3], found[0], found[1],
+               found[2], found[3]);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -56,13 +95,15 @@ int wmain(int argc, wchar_t** argv) {
   std::fprintf(log, "%s\r\n", Utf8(GetCommandLineW()).c_str());
   std::fclose(log);
 
-  std::wstring input, vf, record;
+  std::wstring input, vf, record, at;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::wcscmp(argv[i], L"-i") == 0) input = argv[i + 1];
     if (std::wcscmp(argv[i], L"-vf") == 0) vf = argv[i + 1];
+    if (std::wcscmp(argv[i], L"-ss") == 0) at = argv[i + 1];
     if (std::wcsncmp(argv[i + 1], L"handler_name=", 13) == 0)
       record = argv[i + 1] + 13;
   }
+  if (vf.compare(0, 10, L"cropdetect") == 0) return CropDetect(input, at);
   const wchar_t* output = argv[argc - 1];
   if (std::wcsncmp(output, L"file:", 5) == 0) output += 5;
   std::FILE* video = _wfopen(output, L"wb");
