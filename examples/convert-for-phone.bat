@@ -288,26 +288,44 @@ if exist "%WORK%\converted.txt" for /f "usebackq" %%L in ("%WORK%\converted.txt"
 if exist "%WORK%\current.txt" for /f "usebackq" %%L in ("%WORK%\current.txt") do set /a CURRENT+=1
 if exist "%WORK%\refused.txt" for /f "usebackq" %%L in ("%WORK%\refused.txt") do set /a REFUSED+=1
 echo.
-if %TOTAL%==0 (
-  echo No AVI or MPEG files in "%IN_DIR%".
-  set "STATUS=0"
-  goto finish
-)
+if %TOTAL%==0 goto no_inputs
+rem What the inputs are counted as: DVD titles as titles.
+set /a TITLES=0
+if exist "%WORK%\titles.txt" for /f "usebackq" %%L in ("%WORK%\titles.txt") do set /a TITLES+=1
+set "NOUN=files"
+if not %TITLES%==0 set "NOUN=files and titles"
+if %TITLES%==%TOTAL% set "NOUN=titles"
+if %TOTAL%==1 set "NOUN=%NOUN:~0,-1%"
 if defined DRY_RUN (
-  echo Would convert %CONVERTED% of %TOTAL% files to "%OUT_DIR%".
+  echo Would convert %CONVERTED% of %TOTAL% %NOUN% to "%OUT_DIR%".
 ) else (
-  echo Converted %CONVERTED% of %TOTAL% files to "%OUT_DIR%".
+  echo Converted %CONVERTED% of %TOTAL% %NOUN% to "%OUT_DIR%".
 )
-if not %CURRENT%==0 echo Up to date already: %CURRENT% of %TOTAL% files.
+if not %CURRENT%==0 echo Up to date already: %CURRENT% of %TOTAL% %NOUN%.
 set "STATUS=0"
 set /a UNTRIED=TOTAL-CONVERTED-CURRENT-REFUSED
-if exist "%STOP_FILE%" echo Interrupted: %UNTRIED% of %TOTAL% files not tried.
+if exist "%STOP_FILE%" echo Interrupted: %UNTRIED% of %TOTAL% %NOUN% not tried.
 if exist "%FAILED%" (
   set "STATUS=1"
   if defined DRY_RUN (echo Would not convert:) else echo Not converted:
   type "%FAILED%"
 )
 if exist "%STOP_FILE%" set "STATUS=130"
+goto finish
+
+rem No input: with videos in a subfolder (a DVD's VIDEO_TS one level down
+rem included), the hint of --recursive.
+:no_inputs
+set "BELOW="
+if not defined RECURSIVE for /r "%IN_DIR%" %%F in (*.avi *.mpg *.mpeg *.vob) do set "BELOW=1"
+if defined BELOW (
+  echo No AVI or MPEG files in "%IN_DIR%", but its subfolders hold some: use --recursive.
+) else (
+  echo No AVI or MPEG files in "%IN_DIR%".
+)
+set "STATUS=0"
+goto finish
+
 :finish
 rd /s /q "%WORK%"
 if defined CHANGE_CP chcp %OLD_CP% >nul 2>&1
@@ -419,7 +437,10 @@ if "%KIND%"=="file" (
 set /p INDEX=<"%INDEX_FILE%"
 set /a INDEX+=1
 >"%INDEX_FILE%" echo %INDEX%
-if "%MODE%"=="count" goto :eof
+if "%MODE%"=="count" (
+  if "%KIND%"=="title" >>"%WORK%\titles.txt" echo 1
+  goto :eof
+)
 
 set "REL=%WALK_REL%%NAME%"
 if not defined NAME set "REL=%WALK_REL%"
@@ -697,8 +718,10 @@ if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
 set /a TRIES=0
 :start_ffmpeg
 set /a TRIES+=1
-"%FFMPEG%" -nostdin -hide_banner -loglevel error -y -i "%URL%" -map 0:v:0 -map 0:a:0? -sn -dn -vf "%FILTERS%" %VIDEO_OPTIONS% %AUDIO_OPTIONS% -metadata:s:v:0 "handler_name=%RECORD%" -movflags +faststart -f 3gp "file:%PARTIAL%"
-rem Not IF ERRORLEVEL 1: a crash gives a negative exit code. ffmpeg ends
+"%FFMPEG%" -nostdin -hide_banner -loglevel error -y -i "%URL%" -map 0:v:0 -map 0:a:0? -sn -dn -vf "%FILTERS%" %VIDEO_OPTIONS% %AUDIO_OPTIONS% -metadata:s:v:0 "handler_name=%RECORD%" -movflags +faststart -f 3gp "file:%PARTIAL%" 2>"%WORK%\ffmpeg-said.txt"
+rem ffmpeg's messages go to a file: after Ctrl-C, which Windows gives ffmpeg
+rem too, it says what it could not finish, and the summary says what is on
+rem the disk. Not IF ERRORLEVEL 1: a crash gives a negative exit code. ffmpeg ends
 rem with 255 when Ctrl-C or Ctrl-Break stopped it.
 set "STATUS=%ERRORLEVEL%"
 if "%STATUS%"=="9009" if %TRIES% lss 3 goto start_ffmpeg

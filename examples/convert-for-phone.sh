@@ -595,7 +595,10 @@ make_output() {
   (cd -- "$media_dir" && exec ffmpeg -nostdin -hide_banner -loglevel error -y \
     -i "$url" -map 0:v:0 -map '0:a:0?' -sn -dn -vf "$filters" \
     $video_options $audio_options -metadata:s:v:0 "handler_name=$record" \
-    -movflags +faststart "$@" -f 3gp "file:$partial") &
+    -movflags +faststart "$@" -f 3gp "file:$partial") 2>"$work/ffmpeg-said.$index" &
+  # ffmpeg's messages go to a file, quoted when it fails: on Ctrl-C, which
+  # a terminal gives ffmpeg too, it says what it could not finish, and the
+  # summary says what is on the disk.
   ffmpeg_pid=$!
   printf '%s' "$ffmpeg_pid" >"$work/ffmpeg.$index"
   if $progress; then
@@ -606,7 +609,11 @@ make_output() {
   rm -f -- "$work/ffmpeg.$index"
   if [ "$status" -ne 0 ]; then
     rm -f -- "$partial"
-    refuse "ffmpeg failed (exit code $status)"
+    if [ -s "$work/ffmpeg-said.$index" ]; then
+      refuse "ffmpeg failed (exit code $status)" "$(tail -n 1 "$work/ffmpeg-said.$index")" ffmpeg
+    else
+      refuse "ffmpeg failed (exit code $status)"
+    fi
     return
   fi
   # ffmpeg can end with 0 though it could not finish the file (a full disk
@@ -719,7 +726,10 @@ walk_folder() {
 # converts it (or lists it as not converted when KIND is a reason).
 visit() {
   index=$((index + 1))
-  $counting && return 0
+  if $counting; then
+    [ "$1" = title ] && titles=$((titles + 1))
+    return 0
+  fi
   kind=$1 path=$2
   shift 2
   rel=${path#"$in_dir"/}
@@ -783,6 +793,13 @@ print_finished() {
   done
 }
 
+# videos_below DIR: the first input found in a subfolder of DIR, at any
+# depth (a DVD's VIDEO_TS one level down included), if any.
+videos_below() {
+  find "$1" -mindepth 2 -type f \( -name '*.[aA][vV][iI]' -o -name '*.[mM][pP][gG]' \
+    -o -name '*.[mM][pP][eE][gG]' -o -name '*.[vV][oO][bB]' \) 2>/dev/null | head -n 1
+}
+
 # summary: what was done, then what was not and why, and the exit status.
 summary() {
   converted=0 current=0 refused=0
@@ -801,18 +818,27 @@ summary() {
   done
   printf '\n'
   if [ "$total" -eq 0 ]; then
-    printf 'No AVI or MPEG files in %s.\n' "$in_dir"
+    if ! $recursive && [ -n "$(videos_below "$in_dir")" ]; then
+      printf 'No AVI or MPEG files in %s, but its subfolders hold some: use --recursive.\n' "$in_dir"
+    else
+      printf 'No AVI or MPEG files in %s.\n' "$in_dir"
+    fi
     exit 0
   fi
+  # What the inputs are counted as: DVD titles as titles.
+  noun=files
+  [ "$titles" -eq 0 ] || noun='files and titles'
+  [ "$titles" -ne "$total" ] || noun=titles
+  [ "$total" -ne 1 ] || noun=${noun%s}
   if $dry_run; then
-    printf 'Would convert %s of %s files to %s.\n' "$converted" "$total" "$out_dir"
+    printf 'Would convert %s of %s %s to %s.\n' "$converted" "$total" "$noun" "$out_dir"
   else
-    printf 'Converted %s of %s files to %s.\n' "$converted" "$total" "$out_dir"
+    printf 'Converted %s of %s %s to %s.\n' "$converted" "$total" "$noun" "$out_dir"
   fi
-  [ "$current" -eq 0 ] || printf 'Up to date already: %s of %s files.\n' "$current" "$total"
+  [ "$current" -eq 0 ] || printf 'Up to date already: %s of %s %s.\n' "$current" "$total" "$noun"
   if $interrupted; then
-    printf 'Interrupted: %s of %s files not tried.\n' \
-      "$((total - converted - current - refused))" "$total"
+    printf 'Interrupted: %s of %s %s not tried.\n' \
+      "$((total - converted - current - refused))" "$total" "$noun"
   fi
   if [ "$refused" -gt 0 ]; then
     if $dry_run; then printf 'Would not convert:\n'; else printf 'Not converted:\n'; fi
@@ -863,6 +889,7 @@ ask_reference_crops "$@"
 counting=true
 index=0
 total=0
+titles=0
 walk "$in_dir" "$@"
 total=$index
 counting=false

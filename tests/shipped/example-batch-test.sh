@@ -377,9 +377,19 @@ printf '%s\n' "./2004/tape 1.3gp" "./films/Old DVD/VIDEO_TS/TITLE_01.3gp" \
   error "--recursive made [$(tr '\n' '|' <"$work/tree-made")]"
 grep -qF -- '-i "concat:VTS_01_1.VOB|VTS_01_2.VOB" ' "$work/tree.ffmpeg" ||
   error "title set 1's VOBs were not joined"
+grep -qx 'Converted 3 of 3 files and titles to ".*".' "$work/tree.log" ||
+  error "--recursive: the summary: $(grep '^Converted' "$work/tree.log")"
 convert flat "$work/lib" "$work/flat-out"
-[ "$status" -eq 0 ] && grep -qx 'No AVI or MPEG files in ".*".' "$work/flat.log" ||
+[ "$status" -eq 0 ] &&
+  grep -qx 'No AVI or MPEG files in ".*", but its subfolders hold some: use --recursive.' "$work/flat.log" ||
+  error "videos only in subfolders: exit code $status, or no hint of --recursive"
+mkdir "$work/empty"
+convert empty "$work/empty" "$work/empty-out"
+[ "$status" -eq 0 ] && grep -qx 'No AVI or MPEG files in ".*".' "$work/empty.log" ||
   error "a folder without videos: exit code $status, or no line saying so"
+convert dvd "$dvd" "$work/dvd-out"
+grep -qx 'Converted 2 of 2 titles to ".*".' "$work/dvd.log" ||
+  error "a VIDEO_TS folder: the titles are not counted as titles: $(grep '^Converted' "$work/dvd.log")"
 
 # The batch lines that README.txt in the .zips and the manual page give, as
 # they stand there: a height only for a completed run on a file trelvik knew.

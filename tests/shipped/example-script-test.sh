@@ -492,6 +492,18 @@ folder.avi|a folder, not a file'
   [ "$status" -eq 0 ] || error "an empty folder: exit status $status, not 0"
   grep -qx "No AVI or MPEG files in $work/empty." "$work/empty.log" ||
     error "an empty folder: no 'No AVI or MPEG files' line"
+  # Videos only in a subfolder (a DVD's VIDEO_TS one level down): the hint.
+  mkdir -p "$work/disc/VIDEO_TS"
+  cp "$data/dvd-16x9-720x576.vob" "$work/disc/VIDEO_TS/VTS_01_1.VOB"
+  convert disc "$work/disc" "$work/disc-out"
+  grep -qx "No AVI or MPEG files in $work/disc, but its subfolders hold some: use --recursive." \
+    "$work/disc.log" || error "videos in a subfolder: no hint of --recursive: $(tail -n 1 "$work/disc.log")"
+  # One file is one file.
+  mkdir "$work/single"
+  cp "$data/avi-mjpeg-320x240.avi" "$work/single/"
+  convert single "$work/single" "$work/single-out"
+  grep -qx "Converted 1 of 1 file to $work/single-out." "$work/single.log" ||
+    error "one file: $(grep '^Converted' "$work/single.log")"
   mkdir "$work/locked"
   cp "$data/avi-mjpeg-320x240.avi" "$work/locked/"
   chmod 0 "$work/locked"
@@ -618,6 +630,25 @@ interrupt() {
       error "$signal with --jobs $jobs: a process is left running"
   done
 
+  # Ctrl-C typed on a terminal reaches ffmpeg too, which then says what it
+  # could not finish: none of that reaches the screen.
+  out=$work/out-group
+  setsid env --default-signal=INT sh "$script" "$work/in" "$out" >"$work/group.log" 2>&1 &
+  pid=$!
+  tries=0
+  while [ ! -e "$out/.b-second.3gp.partial" ] && [ "$tries" -lt 300 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  sleep 0.5
+  pgid=$(awk '{ print $5 }' "/proc/$pid/stat")
+  kill -INT "-$pgid"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 130 ] || error "Ctrl-C to the process group: exit status $status, not 130"
+  grep -E 'trailer|Immediate exit|Error closing|Exiting normally|received signal' "$work/group.log" &&
+    error "ffmpeg's messages on the screen after Ctrl-C"
+
   # On a terminal, a progress line; in a log, none.
   command -v script >/dev/null || { error "script (Debian: bsdutils) is missing"; return; }
   ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 3 \
@@ -647,7 +678,8 @@ folders() {
     "./films/Old DVD/VIDEO_TS/TITLE_02.3gp" ./top.3gp >"$work/expected"
   cmp -s "$work/made" "$work/expected" ||
     error "--recursive made [$(tr '\n' ' ' <"$work/made")], not [$(tr '\n' ' ' <"$work/expected")]"
-  grep -qx "Converted 4 of 4 files to $work/out." "$work/tree.log" || error "--recursive: the summary"
+  grep -qx "Converted 4 of 4 files and titles to $work/out." "$work/tree.log" ||
+    error "--recursive: the summary: $(grep '^Converted' "$work/tree.log")"
   check_shape "$work/out/films/Old DVD/VIDEO_TS/TITLE_01.3gp" "$data/dvd-16x9-720x576.vob" 0 0 0 0
   check_shape "$work/out/films/Old DVD/VIDEO_TS/TITLE_02.3gp" "$data/dvd-4x3-720x576.vob" 0 0 0 0
   # A title set is its VOBs joined: twice the one VOB's length.
@@ -659,6 +691,8 @@ folders() {
   convert dvd "$dvd" "$work/dvd-out"
   [ "$status" -eq 0 ] && [ -f "$work/dvd-out/TITLE_01.3gp" ] && [ -f "$work/dvd-out/TITLE_02.3gp" ] &&
     [ "$(ls "$work/dvd-out" | wc -l)" -eq 2 ] || error "a VIDEO_TS folder given itself: $(ls "$work/dvd-out")"
+  grep -qx "Converted 2 of 2 titles to $work/dvd-out." "$work/dvd.log" ||
+    error "a VIDEO_TS folder: the titles are not counted as titles: $(grep '^Converted' "$work/dvd.log")"
   # Without --recursive the subfolders are left alone.
   convert flat "$work/lib" "$work/flat-out"
   [ "$(ls -A "$work/flat-out")" = top.3gp ] || error "without --recursive: $(ls -A "$work/flat-out")"
