@@ -182,10 +182,9 @@ if $h263; then
     printf 'This ffmpeg has no AMR-NB encoder (libopencore_amrnb): the sound will be AAC.\n'
   fi
 fi
-# A progress line only for the one conversion at a time that a terminal
-# shows; a log gets none.
+# A progress line only on a terminal; a log gets none.
 progress=false
-[ "$jobs" -eq 1 ] && [ -t 1 ] && progress=true
+[ -t 1 ] && progress=true
 
 work=$(mktemp -d) || exit 2
 jobs_started=  # the process IDs of the jobs under way, with --jobs
@@ -492,6 +491,7 @@ probe_stream() {
   done <<EOF
 $probe
 EOF
+  printf '%s' "$duration" >"$work/duration.$index"
   if [ -z "$stream_width" ] || [ -z "$stream_height" ]; then
     if [ "$sized_by" = ffprobe ]; then
       refuse "not a video file" "$trelvik_said; ffprobe: no video stream"
@@ -601,7 +601,7 @@ make_output() {
   # summary says what is on the disk.
   ffmpeg_pid=$!
   printf '%s' "$ffmpeg_pid" >"$work/ffmpeg.$index"
-  if $progress; then
+  if $progress && [ "$jobs" -eq 1 ]; then
     show_progress
   fi
   wait "$ffmpeg_pid"
@@ -654,20 +654,62 @@ up_to_date() {
   [ "$recorded" = "$record" ]
 }
 
+# percent_done N: how much of input N ffmpeg has made, in percent, from its
+# -progress reports and the duration that ffprobe gave; nothing before its
+# first report.
+percent_done() {
+  awk -F= -v duration="$(cat "$work/duration.$1" 2>/dev/null)" '
+    $1 == "out_time_us" { done = $2 }
+    END { if (duration > 0 && done > 0) printf "%d", done / (duration * 10000) }' \
+    "$work/progress.$1" 2>/dev/null
+}
+
+# clock SECONDS: minutes and seconds, 1:05.
+clock() {
+  printf '%d:%02d' $(($1 / 60)) $(($1 % 60))
+}
+
+# clear_progress: takes the progress line off the terminal.
+clear_progress() {
+  printf '\r%72s\r' ''
+}
+
 # show_progress: while ffmpeg runs, one line that says how far it is, from
-# its -progress reports, rewritten in place.
+# its -progress reports, rewritten in place: the file's percent, the time
+# left for it at the pace so far, and for the whole run, the files still to
+# come taken at the pace of those done.
 show_progress() {
+  file_started=$(date +%s)
   while kill -0 "$ffmpeg_pid" 2>/dev/null; do
-    percent=$(awk -F= -v duration="${duration:-0}" '
-      $1 == "out_time_us" { done = $2 }
-      END { if (duration > 0 && done > 0) printf "%d", done / (duration * 10000) }' \
-      "$progress_file" 2>/dev/null)
-    [ -n "$percent" ] && printf '\r  %s%% converted ' "$percent"
+    percent=$(percent_done "$index")
+    if [ -n "$percent" ] && [ "$percent" -gt 0 ]; then
+      now=$(date +%s)
+      file_left=$(((now - file_started) * (100 - percent) / percent))
+      run_left=$((file_left + (now + file_left - run_started) * (total - index) / index))
+      printf '\r  %s%% converted, %s left for this file, %s in all ' \
+        "$percent" "$(clock "$file_left")" "$(clock "$run_left")"
+    fi
     # ffmpeg reports twice a second; a sleep that takes no fractions waits
     # a whole one.
     sleep 0.5 2>/dev/null || sleep 1
   done
-  printf '\r                    \r'
+  clear_progress
+}
+
+# show_jobs_progress: with --jobs on a terminal, one line with the percent
+# of each file under way, rewritten in place.
+show_jobs_progress() {
+  $progress || return 0
+  line=
+  n=$((printed + 1))
+  while [ "$n" -le "$index" ]; do
+    if [ ! -e "$work/done.$n" ]; then
+      percent=$(percent_done "$n")
+      line="$line  [$n/$total] ${percent:-0}%"
+    fi
+    n=$((n + 1))
+  done
+  [ -z "$line" ] || printf '\r%s ' "$line"
 }
 
 # The inputs, in two walks of the same folders: one to count them, one to
@@ -765,6 +807,7 @@ visit() {
     # POSIX wait takes no "any of them"; a sleep that takes no fractions
     # waits a whole second.
     sleep 0.2 2>/dev/null || sleep 1
+    show_jobs_progress
     print_finished
   done
   (convert "$index" "$kind" "$path" "$rel" "$output_rel" "$claimed" "$@") \
@@ -787,10 +830,19 @@ running() {
 }
 print_finished() {
   while [ "$printed" -lt "$index" ] && [ -e "$work/done.$((printed + 1))" ]; do
+    $progress && clear_progress
     printed=$((printed + 1))
     [ -e "$work/log.$printed" ] && cat -- "$work/log.$printed"
     [ -e "$work/errors.$printed" ] && cat -- "$work/errors.$printed" >&2
   done
+}
+
+# jobs_running: whether a job of --jobs is still under way.
+jobs_running() {
+  for job in $jobs_started; do
+    kill -0 "$job" 2>/dev/null && return 0
+  done
+  return 1
 }
 
 # videos_below DIR: the first input found in a subfolder of DIR, at any
@@ -877,7 +929,7 @@ interrupt() {
     read_file "$partial_file"
     rm -f -- "$text"
   done
-  $progress && printf '\r                    \r'
+  $progress && clear_progress
   [ "$jobs" -eq 1 ] || print_finished
   summary
 }
@@ -894,9 +946,16 @@ walk "$in_dir" "$@"
 total=$index
 counting=false
 index=0
+run_started=$(date +%s)
 walk "$in_dir" "$@"
 if [ "$jobs" -gt 1 ]; then
+  while jobs_running; do
+    sleep 0.2 2>/dev/null || sleep 1
+    show_jobs_progress
+    print_finished
+  done
   wait
   print_finished
+  $progress && clear_progress
 fi
 summary

@@ -23,7 +23,8 @@
 #             changed: the source, the crops, the options, --force
 #   interrupt SIGINT, SIGTERM and SIGHUP during a conversion, one at a time and
 #             with --jobs: no partial file, the summary, 130, 143, 129; the
-#             progress line on a terminal and never in a log
+#             progress line on a terminal (percent and time left, and each
+#             file under way with --jobs) and never in a log
 #   folders   --recursive, DVD title sets, --jobs with whole, ordered lines
 #   names     names with newlines, backslashes, quotes, a leading hyphen and
 #             trelvik's own lines in them; crop options in their order
@@ -654,7 +655,13 @@ interrupt() {
   ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 3 \
     -c:v mpeg4 -q:v 2 "$work/in/b-second.avi"
   script -qec "sh '$script' '$work/in' '$work/tty-out'" /dev/null >"$work/tty.log" 2>&1
-  grep -q '% converted' "$work/tty.log" || error "no progress line on a terminal"
+  grep -q '% converted, [0-9]*:[0-9][0-9] left for this file, [0-9]*:[0-9][0-9] in all' "$work/tty.log" ||
+    error "no progress line with the time left on a terminal: $(tr '\r' '\n' <"$work/tty.log" | grep '%' | head -n 3)"
+  # With --jobs, each file under way on one line.
+  script -qec "sh '$script' --force --jobs 2 '$work/in' '$work/tty-out'" /dev/null >"$work/tty-jobs.log" 2>&1
+  grep -q '\[2/3\] [0-9]*%' "$work/tty-jobs.log" || error "no progress line with --jobs on a terminal"
+  tr '\r' '\n' <"$work/tty-jobs.log" | grep -qx -- "--> $work/tty-out/b-second.3gp (176x132)" ||
+    error "with --jobs on a terminal, a file's line is not whole"
   convert logged --force "$work/in" "$work/tty-out"
   grep -q '% converted' "$work/logged.all" && error "a progress line in a log"
 }
