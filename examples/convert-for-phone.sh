@@ -307,7 +307,10 @@ ask_trelvik() {
       sized_by=ffprobe
       trelvik_said=$first
       # The black bars found differ from file to file.
-      $autocrop && ask_reference_crops "$@"
+      if $autocrop && ! ask_reference_crops "$@"; then
+        refuse "trelvik does not say which crops it takes from the options" "$first"
+        return 1
+      fi
       top=$reference_top bottom=$reference_bottom
       left=$reference_left right=$reference_right
       return 0
@@ -430,19 +433,17 @@ find_black_bars() {
 
 # ask_reference_crops [CROP...]: the crops that trelvik takes from the
 # options, in $reference_top ... $reference_right, read from its run on a
-# file of its own: an AVI header, all of it text, that gives a frame size of
-# 16705x16705. The crops of a file that trelvik does not read are these.
+# file of the script's own, $work/crops.avi (made once, before the inputs):
+# an AVI header, all of it text, that gives a frame size of 16705x16705. The
+# crops of a file that trelvik does not read are these. Fails when trelvik
+# gives no cropping line.
 ask_reference_crops() {
-  printf 'RIFF0000AVI LIST%048dAAAAAAAA' 0 >"$work/crops.avi"
   cropping=$(trelvik "$work/crops.avi" "$@" | tr -d '\r\000' | grep '^Cropping: ')
   IFS=' =' read -r _ _ reference_top _ reference_bottom _ reference_left _ reference_right <<EOF
 $cropping
 EOF
   case $reference_top$reference_bottom$reference_left$reference_right in
-    '' | *[!0-9]*)
-      complain "trelvik does not say which crops it takes from: $*"
-      exit 2
-      ;;
+    '' | *[!0-9]*) return 1 ;;
   esac
 }
 
@@ -937,7 +938,11 @@ trap 'interrupt 130' INT
 trap 'interrupt 143' TERM
 trap 'interrupt 129' HUP
 
-ask_reference_crops "$@"
+printf 'RIFF0000AVI LIST%048dAAAAAAAA' 0 >"$work/crops.avi"
+if ! ask_reference_crops "$@"; then
+  complain "trelvik does not say which crops it takes from: $*"
+  exit 2
+fi
 counting=true
 index=0
 total=0
