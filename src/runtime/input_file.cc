@@ -67,11 +67,12 @@ void InputFile::ReadBlock(uint8_t* buffer, uint32_t count) {
     if (end <= held_ || ReadOnTo(end)) {
       // Served from the window: all of it, or what lies before the end of
       // the file.
-      delivered = position_ >= held_ ? 0
-                                     : static_cast<uint32_t>(std::min<uint64_t>(
-                                           count, held_ - position_));
-      std::memcpy(buffer, window_.data() + static_cast<size_t>(position_),
-                  delivered);
+      if (position_ < held_) {
+        delivered =
+            static_cast<uint32_t>(std::min<uint64_t>(count, held_ - position_));
+        std::memcpy(buffer, window_.data() + static_cast<size_t>(position_),
+                    delivered);
+      }
     } else {
       error = requests_->ReadAt(position_, buffer, count, &delivered);
     }
