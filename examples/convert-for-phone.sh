@@ -349,14 +349,7 @@ ask_trelvik() {
   size=${resolution#Video resolution: }
   width=${size%x*} frame_height=${size#*x}
   read_crops "$(sed -n 3p "$own")" || return 1
-  for number in "$width" "$frame_height"; do
-    case $number in
-      '' | *[!0-9]*)
-        refuse "trelvik did not complete (exit code $height)" "$last"
-        return 1
-        ;;
-    esac
-  done
+  numbers "$width" "$frame_height" || return 1
   if [ "$height" -eq 0 ]; then
     refuse "the picture is 0 pixels tall at 176 wide" "$last"
     return 1
@@ -377,11 +370,17 @@ trelvik_error() {
 # read_crops LINE: $top, $bottom, $left and $right from trelvik's line
 # "Cropping: Top=T Bottom=B Left=L Right=R".
 read_crops() {
-  cropping=$1
   IFS=' =' read -r _ _ top _ bottom _ left _ right <<EOF
-$cropping
+$1
 EOF
-  for number in "$top" "$bottom" "$left" "$right"; do
+  numbers "$top" "$bottom" "$left" "$right"
+}
+
+# numbers VALUE...: whether every VALUE that trelvik's lines gave is a
+# number; if not, its run did not complete as it should, and the input is
+# listed so.
+numbers() {
+  for number; do
     case $number in
       '' | *[!0-9]*)
         refuse "trelvik did not complete (exit code $height)" "$last"

@@ -586,6 +586,18 @@ resume() {
   [ "$(grep -c '^up to date: ' "$work/dry.log")" -eq 3 ] || error "--dry-run: not every file up to date"
 }
 
+# await_second OUT: waits, 30 s at most, until the second file's conversion
+# into OUT is under way, and half a second more; fails if it never starts.
+await_second() {
+  tries=0
+  while [ ! -e "$1/.b-second.3gp.partial" ] && [ "$tries" -lt 300 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+  [ -e "$1/.b-second.3gp.partial" ] || return 1
+  sleep 0.5
+}
+
 interrupt() {
   # A first file that converts at once and a second that takes seconds,
   # ffmpeg reading it no faster than it plays.
@@ -604,13 +616,7 @@ interrupt() {
     # A background job ignores SIGINT unless given it back.
     env --default-signal=INT sh "$script" --jobs "$jobs" "$work/in" "$out" >"$work/stop.log" 2>&1 &
     pid=$!
-    tries=0
-    while [ ! -e "$out/.b-second.3gp.partial" ] && [ "$tries" -lt 300 ]; do
-      sleep 0.1
-      tries=$((tries + 1))
-    done
-    [ -e "$out/.b-second.3gp.partial" ] || error "$signal: the second file's conversion never started"
-    sleep 0.5
+    await_second "$out" || error "$signal: the second file's conversion never started"
     kill -"$signal" "$pid"
     wait "$pid"
     status=$?
@@ -636,12 +642,7 @@ interrupt() {
   out=$work/out-group
   setsid env --default-signal=INT sh "$script" "$work/in" "$out" >"$work/group.log" 2>&1 &
   pid=$!
-  tries=0
-  while [ ! -e "$out/.b-second.3gp.partial" ] && [ "$tries" -lt 300 ]; do
-    sleep 0.1
-    tries=$((tries + 1))
-  done
-  sleep 0.5
+  await_second "$out" || error "Ctrl-C to the process group: the second file's conversion never started"
   pgid=$(awk '{ print $5 }' "/proc/$pid/stat")
   kill -INT "-$pgid"
   wait "$pid"
