@@ -26,6 +26,7 @@ rem                keeping the smallest crop seen at each edge (so that a
 rem                dark scene cannot cut into the picture); passed to trelvik
 rem                ahead of the crop options, which so win on any edge they
 rem                crop
+rem   --verbose    show on the screen too what goes to the log
 rem   -ctX -cbY -clZ -crN
 rem                crop the top, bottom, left or right edge, passed to trelvik
 rem                in the order given (see trelvik.txt); ffmpeg crops by the
@@ -48,6 +49,12 @@ rem one goes on where that one stopped. Ctrl-C or Ctrl-Break stops ffmpeg;
 rem the partial file is then removed, the summary printed, and the exit code
 rem is 130 (when cmd asks "Terminate batch job (Y/N)?", N lets that happen;
 rem after Y the next run removes the partial file).
+rem
+rem The screen gives each file's number and name and one line on what became
+rem of it. OUTPUT_DIR\convert-for-phone.log gets more, appended run after
+rem run under a header with the date, the options and the tools' versions:
+rem each command run, trelvik's lines, ffprobe's and ffmpeg's messages, the
+rem result and the summary. A dry run writes no log.
 rem
 rem A file is converted only when trelvik recognised it as AVI or MPEG,
 rem completed its run, received the file's exact name (a name with characters
@@ -110,7 +117,10 @@ set "DRY_RUN="
 set "FORCE="
 set "RECURSIVE="
 set "AUTOCROP="
+set "VERBOSE="
 set "CROPS="
+rem The options as given, for the log.
+set "OPTIONS_GIVEN="
 :next_option
 set "ARG=%~1"
 if not defined ARG goto options_done
@@ -121,28 +131,32 @@ if "%ARG%"=="--" (
 )
 if "%ARG%"=="--letterbox" (
   set "LETTERBOX=1"
-  goto option_done
+  goto option_given
 )
 if "%ARG%"=="--h263" (
   set "H263=1"
   set "LETTERBOX=1"
-  goto option_done
+  goto option_given
+)
+if "%ARG%"=="--verbose" (
+  set "VERBOSE=1"
+  goto option_given
 )
 if "%ARG%"=="--dry-run" (
   set "DRY_RUN=1"
-  goto option_done
+  goto option_given
 )
 if "%ARG%"=="--force" (
   set "FORCE=1"
-  goto option_done
+  goto option_given
 )
 if "%ARG%"=="--recursive" (
   set "RECURSIVE=1"
-  goto option_done
+  goto option_given
 )
 if "%ARG%"=="--autocrop" (
   set "AUTOCROP=1"
-  goto option_done
+  goto option_given
 )
 set "OPTION=%ARG:~0,3%"
 if "%OPTION%"=="-ct" goto crop_option
@@ -152,6 +166,8 @@ if "%OPTION%"=="-cr" goto crop_option
 goto usage
 :crop_option
 set CROPS=%CROPS% "%ARG%"
+:option_given
+set OPTIONS_GIVEN=%OPTIONS_GIVEN% "%ARG%"
 :option_done
 shift
 goto next_option
@@ -194,6 +210,29 @@ if not defined DRY_RUN (
     goto fail_at_start
   )
 )
+rem The log, appended to; a dry run makes no file, so it has none. Only a
+rem plain file is written to, never a folder or through a link (by their
+rem attributes, d and l: IF EXIST "NAME\" holds for a file under Wine).
+set "LOGFILE="
+if defined DRY_RUN goto log_chosen
+set "LOGFILE=%OUT_DIR%\convert-for-phone.log"
+set "LOG_ATTRIBUTES="
+for %%L in ("%LOGFILE%") do set "LOG_ATTRIBUTES=%%~aL---------"
+if "%LOG_ATTRIBUTES:~0,1%"=="d" goto log_not_plain
+if "%LOG_ATTRIBUTES:~8,1%"=="l" goto log_not_plain
+(call )
+type nul >>"%LOGFILE%" 2>nul
+if errorlevel 1 (
+  set "MESSAGE=cannot write the log"
+  set "SHOWN=%LOGFILE%"
+  goto fail_at_start
+)
+goto log_chosen
+:log_not_plain
+set "MESSAGE=the log is not a plain file:"
+set "SHOWN=%LOGFILE%"
+goto fail_at_start
+:log_chosen
 
 rem A folder for trelvik's and ffprobe's output and what became of each
 rem input. Runs started in the same second draw the same random numbers, so a
@@ -215,6 +254,10 @@ set "PROBE=%WORK%\probe.txt"
 set "FAILED=%WORK%\failed.txt"
 set "INDEX_FILE=%WORK%\index.txt"
 set "STOP_FILE=%WORK%\interrupted"
+rem What goes to the log for the input under way, and the line that says
+rem what became of it.
+set "DETAIL=%WORK%\detail.txt"
+set "RESULT=%WORK%\result.txt"
 
 set "VIDEO_OPTIONS=%MPEG4_OPTIONS%"
 set "AUDIO_OPTIONS=%AAC_OPTIONS%"
@@ -272,6 +315,30 @@ if not defined REF_CROPS (
   goto finish
 )
 
+rem The header of this run's part of the log, which a dry run has only on
+rem the screen with --verbose.
+type nul >"%DETAIL%"
+if defined DRY_RUN if not defined VERBOSE goto header_done
+>>"%DETAIL%" echo.
+for %%M in ("%ME%") do >>"%DETAIL%" echo == %%~M, %DATE% %TIME%
+>>"%DETAIL%" echo options:%OPTIONS_GIVEN% "%IN_DIR%" "%OUT_DIR%"
+>>"%DETAIL%" echo trelvik: "%TRELVIK%"
+if defined FFPROBE "%FFPROBE%" -version >"%WORK%\version.txt" 2>nul
+if defined FFPROBE for /f "usebackq delims=" %%V in ("%WORK%\version.txt") do (
+  >>"%DETAIL%" echo ffprobe: "%FFPROBE%", %%V
+  goto ffprobe_told
+)
+:ffprobe_told
+if defined FFMPEG "%FFMPEG%" -version >"%WORK%\version.txt" 2>nul
+if defined FFMPEG for /f "usebackq delims=" %%V in ("%WORK%\version.txt") do (
+  >>"%DETAIL%" echo ffmpeg: "%FFMPEG%", %%V
+  goto ffmpeg_told
+)
+:ffmpeg_told
+>>"%DETAIL%" echo.
+call :flush_detail
+:header_done
+
 rem Two walks of the same folders: one to count the inputs, one to convert
 rem them, so that each is numbered [i/N] as it starts.
 set "MODE=count"
@@ -282,7 +349,14 @@ set "MODE=run"
 >"%INDEX_FILE%" echo 0
 call :walk_top
 
-rem The summary.
+rem The summary, for the screen and the log.
+call :summary >"%RESULT%"
+type "%RESULT%"
+if defined LOGFILE type "%RESULT%" >>"%LOGFILE%"
+if defined LOGFILE if not "%TOTAL%"=="0" echo Each step of each file is in "%LOGFILE%".
+goto finish
+
+:summary
 set /a CONVERTED=0, CURRENT=0, REFUSED=0
 if exist "%WORK%\converted.txt" for /f "usebackq" %%L in ("%WORK%\converted.txt") do set /a CONVERTED+=1
 if exist "%WORK%\current.txt" for /f "usebackq" %%L in ("%WORK%\current.txt") do set /a CURRENT+=1
@@ -311,7 +385,7 @@ if exist "%FAILED%" (
   type "%FAILED%"
 )
 if exist "%STOP_FILE%" set "STATUS=130"
-goto finish
+goto :eof
 
 rem No input: with videos in a subfolder (a DVD's VIDEO_TS one level down
 rem included), the hint of --recursive.
@@ -324,7 +398,7 @@ if defined BELOW (
   echo No AVI or MPEG files in "%IN_DIR%".
 )
 set "STATUS=0"
-goto finish
+goto :eof
 
 :finish
 rd /s /q "%WORK%"
@@ -332,7 +406,7 @@ if defined CHANGE_CP chcp %OLD_CP% >nul 2>&1
 exit /b %STATUS%
 
 :usage
-for %%M in ("%ME%") do >&2 echo usage: %%~M [--letterbox] [--h263] [--dry-run] [--force] [--recursive] [--autocrop] [-ctX] [-cbY] [-clZ] [-crN] [--] INPUT_DIR OUTPUT_DIR
+for %%M in ("%ME%") do >&2 echo usage: %%~M [--letterbox] [--h263] [--dry-run] [--force] [--recursive] [--autocrop] [--verbose] [-ctX] [-cbY] [-clZ] [-crN] [--] INPUT_DIR OUTPUT_DIR
 exit /b 2
 
 rem fail_at_start: says MESSAGE and SHOWN (a folder) and ends with exit code
@@ -452,6 +526,8 @@ if "%KIND%"=="title" (
   set "OUTPUT_NAME=TITLE_%NAME:~4,2%.3gp"
 )
 echo [%INDEX%/%TOTAL%] "%REL%"
+if defined LOGFILE >>"%LOGFILE%" echo [%INDEX%/%TOTAL%] "%REL%"
+type nul >"%DETAIL%"
 if not "%KIND%"=="file" if not "%KIND%"=="title" (
   set "REASON=%KIND%"
   goto refuse
@@ -480,7 +556,8 @@ set /a TRIES+=1
 "%TRELVIK%" "%INPUT%" %BARS% %CROPS% >"%LOG%"
 set "HEIGHT=%ERRORLEVEL%"
 if "%HEIGHT%"=="9009" if %TRIES% lss 3 goto start_trelvik
-type "%LOG%"
+>>"%DETAIL%" echo ^> "%TRELVIK%" "%INPUT%" %BARS% %CROPS%
+type "%LOG%" >>"%DETAIL%"
 
 rem trelvik's lines by their place, counting only those that are not empty
 rem (FOR /F passes over empty ones): 1 the banner, 2 the line that names
@@ -565,7 +642,11 @@ set /a TRIES=0
 set /a TRIES+=1
 "%FFPROBE%" -v error -select_streams v:0 -show_entries stream=codec_name,width,height,sample_aspect_ratio,field_order:format=duration -of default=noprint_wrappers=1 "%URL%" >"%PROBE%" 2>&1
 if "%ERRORLEVEL%"=="9009" if %TRIES% lss 3 goto start_ffprobe
-if errorlevel 1 (
+set "PROBE_STATUS=%ERRORLEVEL%"
+>>"%DETAIL%" echo ^> cd /d "%WALK_DIR%"
+>>"%DETAIL%" echo ^> "%FFPROBE%" -v error -select_streams v:0 -show_entries stream=codec_name,width,height,sample_aspect_ratio,field_order:format=duration -of default=noprint_wrappers=1 "%URL%"
+type "%PROBE%" >>"%DETAIL%"
+if not "%PROBE_STATUS%"=="0" (
   set "REASON=ffprobe cannot read it"
   set "LAST="
   if "%SIZED_BY%"=="ffprobe" goto not_a_video
@@ -591,7 +672,7 @@ if not defined STREAM_WIDTH (
 )
 if not "%SIZED_BY%"=="ffprobe" goto check_frame_size
 set /a WIDTH=STREAM_WIDTH, FRAME_HEIGHT=STREAM_HEIGHT
-echo trelvik does not read this container ^(%TRELVIK_SAID%^): ffprobe sized it, %WIDTH%x%FRAME_HEIGHT%.
+>>"%DETAIL%" echo trelvik does not read this container ^(%TRELVIK_SAID%^): ffprobe sized it, %WIDTH%x%FRAME_HEIGHT%.
 goto frame_sized
 :not_a_video
 rem ffprobe's own message names the file, which cmd must not read as a
@@ -650,9 +731,13 @@ if %SCALE_WIDTH%==0 (
   goto trelvik_refused
 )
 :scaled
-if "%SIZED_BY%"=="trelvik" if not %ASPECT_X%==%ASPECT_Y% if not %SCALE_HEIGHT%==%HEIGHT% (
-  echo The pixels are %ASPECT_X%:%ASPECT_Y% ^(width to height^): the picture is %SCALE_WIDTH%x%SCALE_HEIGHT%, not trelvik's 176x%HEIGHT% for square pixels.
-)
+if not "%SIZED_BY%"=="trelvik" goto pixels_told
+if %ASPECT_X%==%ASPECT_Y% goto pixels_told
+if %SCALE_HEIGHT%==%HEIGHT% goto pixels_told
+set "WIDER=wider"
+if %ASPECT_X% lss %ASPECT_Y% set "WIDER=narrower"
+>>"%DETAIL%" echo The pixels are not square but %WIDER% than tall (%ASPECT_X%:%ASPECT_Y%), so the picture is %SCALE_WIDTH%x%SCALE_HEIGHT%; trelvik's 176x%HEIGHT% is for square pixels.
+:pixels_told
 rem An interlaced picture is made a frame of each field, each at its own
 rem moment (50 or 60 a second), so that fps then takes whole moments
 rem instead of two fields blended; a progressive one is left alone. The
@@ -667,7 +752,8 @@ if "%FIELD_ORDER%"=="bt" set "DEINTERLACE=bwdif=mode=send_field:parity=tff:deint
 if "%FIELD_ORDER%"=="bb" set "DEINTERLACE=bwdif=mode=send_field:parity=bff:deint=all,"
 if "%FIELD_ORDER%"=="tb" set "DEINTERLACE=bwdif=mode=send_field:parity=bff:deint=all,"
 set "FILTERS=%DEINTERLACE%fps=%FRAME_RATE%,crop=iw-%LEFT%-%RIGHT%:ih-%TOP%-%BOTTOM%:%LEFT%:%TOP%,scale=%SCALE_WIDTH%:%SCALE_HEIGHT%,setsar=1"
-set "PICTURE=%SCALE_WIDTH%x%SCALE_HEIGHT%"
+call :shape_name
+set "PICTURE=%SCALE_WIDTH%x%SCALE_HEIGHT%, %SHAPE% picture"
 set "OUT_HEIGHT=%SCALE_HEIGHT%"
 rem Centred: both sizes are multiples of 4, so every band is even, as the
 rem chroma of 4:2:0 video needs.
@@ -680,13 +766,14 @@ if not defined LETTERBOX goto framed
 if %SCALE_HEIGHT% geq 144 goto framed
 set /a "BAND=(144-SCALE_HEIGHT)/2"
 set "FILTERS=%FILTERS%,pad=176:144:0:%BAND%:black"
-set "PICTURE=176x144, the picture %PICTURE% letterboxed"
+set "PICTURE=176x144, %SHAPE% picture %SCALE_WIDTH%x%SCALE_HEIGHT% letterboxed"
 set "OUT_HEIGHT=144"
 goto framed
 :pillarbox
 set "FILTERS=%FILTERS%,pad=176:144:%BAND%:0:black"
-set "PICTURE=176x144, the picture %PICTURE% between black bands at its sides"
+set "PICTURE=176x144, %SHAPE% picture %SCALE_WIDTH%x%SCALE_HEIGHT% between black bands at its sides"
 :framed
+if "%SIZED_BY%"=="ffprobe" set "PICTURE=%PICTURE% (trelvik does not read this container: ffprobe sized it)"
 set "RECORD=%RECORD_PREFIX%; %FILTERS%; %VIDEO_OPTIONS%; %AUDIO_OPTIONS%; source%STAMP%"
 
 set "OUTPUT=%OUT_DIR%\%WALK_REL%%OUTPUT_NAME%"
@@ -702,15 +789,15 @@ for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
   if "%%A"=="TAG:handler_name" if "%%B"=="%RECORD%" set "CURRENT=1"
 )
 if not defined CURRENT goto not_current
-echo up to date: "%OUTPUT%"
+>"%RESULT%" echo up to date: "%WALK_REL%%OUTPUT_NAME%"
 >>"%WORK%\current.txt" echo 1
-goto :eof
+goto file_done
 :not_current
-if defined DRY_RUN (
-  echo would make "%OUTPUT%" ^(%PICTURE%^)
-  >>"%WORK%\converted.txt" echo 1
-  goto :eof
-)
+if not defined DRY_RUN goto make_output
+>"%RESULT%" echo would make "%WALK_REL%%OUTPUT_NAME%"  %PICTURE%
+>>"%WORK%\converted.txt" echo 1
+goto file_done
+:make_output
 
 if not exist "%OUT_DIR%\%WALK_REL%" mkdir "%OUT_DIR%\%WALK_REL%" 2>nul
 set "PARTIAL=%OUT_DIR%\%WALK_REL%.%OUTPUT_NAME%.partial"
@@ -718,6 +805,10 @@ if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
 set /a TRIES=0
 :start_ffmpeg
 set /a TRIES+=1
+if not %TRIES%==1 goto ffmpeg_shown
+>>"%DETAIL%" echo ^> "%FFMPEG%" -nostdin -hide_banner -loglevel error -y -i "%URL%" -map 0:v:0 -map 0:a:0? -sn -dn -vf "%FILTERS%" %VIDEO_OPTIONS% %AUDIO_OPTIONS% -metadata:s:v:0 "handler_name=%RECORD%" -movflags +faststart -f 3gp "file:%PARTIAL%"
+call :flush_detail
+:ffmpeg_shown
 "%FFMPEG%" -nostdin -hide_banner -loglevel error -y -i "%URL%" -map 0:v:0 -map 0:a:0? -sn -dn -vf "%FILTERS%" %VIDEO_OPTIONS% %AUDIO_OPTIONS% -metadata:s:v:0 "handler_name=%RECORD%" -movflags +faststart -f 3gp "file:%PARTIAL%" 2>"%WORK%\ffmpeg-said.txt"
 rem ffmpeg's messages go to a file: after Ctrl-C, which Windows gives ffmpeg
 rem too, it says what it could not finish, and the summary says what is on
@@ -725,12 +816,14 @@ rem the disk. Not IF ERRORLEVEL 1: a crash gives a negative exit code. ffmpeg en
 rem with 255 when Ctrl-C or Ctrl-Break stopped it.
 set "STATUS=%ERRORLEVEL%"
 if "%STATUS%"=="9009" if %TRIES% lss 3 goto start_ffmpeg
+type "%WORK%\ffmpeg-said.txt" >>"%DETAIL%"
 if "%STATUS%"=="255" (
   if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
   type nul >"%STOP_FILE%"
   >>"%FAILED%" echo   "%REL%": interrupted, nothing made
   >>"%WORK%\refused.txt" echo 1
-  goto :eof
+  >"%RESULT%" echo interrupted, nothing made
+  goto file_done
 )
 if not "%STATUS%"=="0" (
   if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
@@ -764,9 +857,9 @@ if errorlevel 1 (
   set "LAST="
   goto refuse
 )
-echo --^> "%OUTPUT%" ^(%PICTURE%^)
+>"%RESULT%" echo --^> "%WALK_REL%%OUTPUT_NAME%"  %PICTURE%
 >>"%WORK%\converted.txt" echo 1
-goto :eof
+goto file_done
 
 :crops_too_large
 set "REASON=the crops are larger than the picture"
@@ -794,22 +887,38 @@ rem trelvik_refused: lists REL as not converted, for REASON, quoting
 rem trelvik's LAST line (which never names the file).
 :trelvik_refused
 if not defined LAST set "LAST=no output"
-for %%M in ("%ME%") do >&2 echo %%~M: "%REL%" not converted: %REASON% (trelvik: %LAST%)
 >>"%FAILED%" echo   "%REL%": %REASON% (trelvik: %LAST%)
+>"%RESULT%" echo refused: %REASON% (trelvik: %LAST%)
 >>"%WORK%\refused.txt" echo 1
-goto :eof
+goto file_done
 
 rem refuse: lists REL as not converted, for REASON.
 :refuse
-for %%M in ("%ME%") do >&2 echo %%~M: "%REL%" not converted: %REASON%
 >>"%FAILED%" echo   "%REL%": %REASON%
+>"%RESULT%" echo refused: %REASON%
 >>"%WORK%\refused.txt" echo 1
-goto :eof
+goto file_done
 
 :claimed
-for %%M in ("%ME%") do >&2 echo %%~M: "%REL%" not converted: "%OUTPUT_NAME%" is already the output of %CLAIMER%
 >>"%FAILED%" echo   "%REL%": "%OUTPUT_NAME%" is already the output of %CLAIMER%
+>"%RESULT%" echo refused: "%OUTPUT_NAME%" is already the output of %CLAIMER%
 >>"%WORK%\refused.txt" echo 1
+goto file_done
+
+rem file_done: ends the input under way: what went to the log for it, then
+rem the line that says what became of it, on the screen and in the log.
+:file_done
+call :flush_detail
+type "%RESULT%"
+if defined LOGFILE type "%RESULT%" >>"%LOGFILE%"
+goto :eof
+
+rem flush_detail: what DETAIL holds, to the log and with --verbose to the
+rem screen; DETAIL is then emptied.
+:flush_detail
+if defined VERBOSE type "%DETAIL%"
+if defined LOGFILE type "%DETAIL%" >>"%LOGFILE%"
+type nul >"%DETAIL%"
 goto :eof
 
 
@@ -861,7 +970,7 @@ set "BARS_SEEN="
 for %%K in (1 3 5 7 9 11 13 15 17 19) do call :bars_at %%K
 if not defined BARS_SEEN goto :eof
 set "BARS=-ct%BARS_TOP% -cb%BARS_BOTTOM% -cl%BARS_LEFT% -cr%BARS_RIGHT%"
-echo Black bars found: %BARS%
+>>"%DETAIL%" echo Black bars found: %BARS%
 goto :eof
 
 rem bars_at K: cropdetect at K twentieths of the duration; its crop, when it
@@ -910,6 +1019,29 @@ rem ahead of the crop options.
 for /f "usebackq tokens=1,3,5,7,9 delims== " %%A in (`type "%LOG%"`) do (
   if "%%A"=="Cropping:" set /a TOP=%%B, BOTTOM=%%C, LEFT=%%D, RIGHT=%%E
 )
+goto :eof
+
+rem shape_name: the shape of the cropped picture shown, as people name it,
+rem in SHAPE: 4:3, 16:9, 2.35:1 and the like when within about 2 %% of it,
+rem else the width to a height of 1 (1.43:1).
+:shape_name
+set /a "SHAPE_WIDE=CROP_WIDTH*ASPECT_X, SHAPE_HIGH=CROP_HEIGHT*ASPECT_Y"
+set /a "HUNDREDTHS=(200*SHAPE_WIDE+SHAPE_HIGH)/(2*SHAPE_HIGH)"
+set /a "WHOLE=HUNDREDTHS/100, TENTHS=HUNDREDTHS/10%%10, ONES=HUNDREDTHS%%10"
+set "SHAPE=%WHOLE%.%TENTHS%%ONES%:1"
+call :shape_within 55 58 9:16
+call :shape_within 74 76 3:4
+call :shape_within 98 102 1:1
+call :shape_within 123 127 5:4
+call :shape_within 131 136 4:3
+call :shape_within 147 153 3:2
+call :shape_within 157 163 16:10
+call :shape_within 174 181 16:9
+call :shape_within 182 188 1.85:1
+call :shape_within 230 243 2.35:1
+goto :eof
+:shape_within
+if %HUNDREDTHS% geq %1 if %HUNDREDTHS% leq %2 set "SHAPE=%3"
 goto :eof
 
 rem nearest4 VARIABLE NUMERATOR DENOMINATOR: the multiple of 4 nearest the

@@ -24,6 +24,7 @@
 #                of the crop options, which so win on any edge they crop
 #   --jobs N     convert N files at once (1 by default); each file's lines are
 #                printed whole once it is done, in the order of the files
+#   --verbose    show on the screen too what goes to the log
 #   -ctX -cbY -clZ -crN
 #                crop the top, bottom, left or right edge, passed to trelvik
 #                in the order given (see trelvik(1)); quote them when they
@@ -43,6 +44,12 @@
 # leaves a NAME.3gp behind, and a NAME.3gp newer than its source and made
 # with the same options is up to date: a run after an interrupted one goes
 # on where that one stopped.
+#
+# The screen gives each file's number and name and one line on what became
+# of it. OUTPUT_DIR/convert-for-phone.log gets more, appended run after run
+# under a header with the date, the command and the tools' versions: each
+# command run, trelvik's lines, ffprobe's and ffmpeg's messages, the result
+# and the summary. A dry run writes no log.
 #
 # A file is converted only when trelvik recognised it as AVI or MPEG,
 # completed its run, and read the frame size that ffprobe finds in the video
@@ -88,12 +95,37 @@ RECORD_PREFIX='convert-for-phone 2'
 
 me=${0##*/}
 usage() {
-  printf 'usage: %s [--letterbox] [--h263] [--dry-run] [--force] [--recursive] [--autocrop] [--jobs N] [-ctX] [-cbY] [-clZ] [-crN] [--] INPUT_DIR OUTPUT_DIR\n' "$me" >&2
+  printf 'usage: %s [--letterbox] [--h263] [--dry-run] [--force] [--recursive] [--autocrop] [--jobs N] [--verbose] [-ctX] [-cbY] [-clZ] [-crN] [--] INPUT_DIR OUTPUT_DIR\n' "$me" >&2
   exit 2
 }
 complain() {  # complain MESSAGE...: one line on standard error
   printf '%s: %s\n' "$me" "$*" >&2
 }
+
+# quote_words WORD...: the words in $quoted, as a shell reads them back.
+quote_words() {
+  quoted=
+  for word; do
+    case $word in
+      '' | *[!A-Za-z0-9_./:=+,@%-]*)
+        rest=$word word=
+        while :; do
+          case $rest in
+            *"'"*)
+              word=$word${rest%%"'"*}"'\\''"
+              rest=${rest#*"'"}
+              ;;
+            *) break ;;
+          esac
+        done
+        word="'$word$rest'"
+        ;;
+    esac
+    quoted="$quoted${quoted:+ }$word"
+  done
+}
+quote_words "$0" "$@"
+command_line=$quoted
 
 # The options, before the folders. The crop options are gathered, in their
 # order, as this script's positional parameters.
@@ -103,6 +135,7 @@ dry_run=false
 force=false
 recursive=false
 autocrop=false
+verbose=false
 jobs=1
 in_dir=
 out_dir=
@@ -121,6 +154,7 @@ while [ "$count" -gt 0 ]; do
       --force) force=true; continue ;;
       --recursive) recursive=true; continue ;;
       --autocrop) autocrop=true; continue ;;
+      --verbose) verbose=true; continue ;;
       --jobs)
         [ "$count" -gt 0 ] || usage
         jobs=$1
@@ -186,10 +220,53 @@ fi
 progress=false
 [ -t 1 ] && progress=true
 
+# The log, appended to; a dry run makes no file, so it has none. Only a
+# plain file is written to, never through a link.
+log_file=$out_dir/convert-for-phone.log
+log_to=/dev/null
+if ! $dry_run; then
+  if [ -L "$log_file" ] || { [ -e "$log_file" ] && [ ! -f "$log_file" ]; }; then
+    complain "the log $log_file is not a plain file"
+    exit 2
+  fi
+  if ! : >>"$log_file"; then
+    complain "cannot write the log $log_file"
+    exit 2
+  fi
+  log_to=$log_file
+fi
+main_log=$log_to
+
 work=$(mktemp -d) || exit 2
 jobs_started=  # the process IDs of the jobs under way, with --jobs
 interrupted=false
 trap 'rm -rf -- "$work"' EXIT
+
+# say LINE...: lines for the screen and the log.
+say() {
+  printf '%s\n' "$@"
+  printf '%s\n' "$@" >>"$log_to"
+}
+
+# note LINE...: lines for the log, and with --verbose for the screen too.
+note() {
+  printf '%s\n' "$@" >>"$log_to"
+  if $verbose; then printf '%s\n' "$@"; fi
+}
+
+# note_file FILE: what FILE holds, as lines for the log, with this system's
+# line ends and without zero bytes (the report line of trelvik's run-time
+# error carries one).
+note_file() {
+  tr -d '\r\000' <"$1" >>"$log_to"
+  if $verbose; then tr -d '\r\000' <"$1"; fi
+}
+
+# note_command WORD...: the command run, for the log.
+note_command() {
+  quote_words "$@"
+  note "\$ $quoted"
+}
 
 # read_file FILE: sets $text to what FILE holds, byte for byte, as far as a
 # shell variable can hold it (every trailing newline included).
@@ -236,7 +313,7 @@ refuse() {
   said=
   [ $# -gt 1 ] && said=" (${3:-trelvik}: ${2:-no output})"
   printf '  %s: %s%s\n' "$rel" "$1" "$said" >"$work/failed.$index"
-  printf '%s: %s not converted: %s%s\n' "$me" "$rel" "$1" "$said" >&2
+  say "refused: $1$said"
   : >"$work/done.$index"
 }
 
@@ -255,7 +332,7 @@ finish() {
 convert() {
   index=$1 kind=$2 source=$3 rel=$4 output_rel=$5 claimed=$6
   shift 6
-  printf '[%s/%s] %s\n' "$index" "$total" "$rel"
+  say "[$index/$total] $rel"
   if [ "$kind" != file ] && [ "$kind" != title ]; then
     refuse "$kind"
     return
@@ -283,12 +360,10 @@ convert() {
 # ffprobe, and the crops are those trelvik used on a file of its own.
 ask_trelvik() {
   trelvik_log=$work/trelvik.$index
+  note_command trelvik "$source" "$@"
   trelvik "$source" "$@" >"$trelvik_log"
   height=$?
-  # The lines are for this log, with this system's line ends. The report
-  # line of a run-time error carries a zero byte, which a log is better
-  # without.
-  tr -d '\r\000' <"$trelvik_log"
+  note_file "$trelvik_log"
 
   last=$(line_from_end 1)
   if [ "$last" = "Error opening file!" ]; then
@@ -427,7 +502,7 @@ find_black_bars() {
         }
         if (n && T >= 0 && B >= 0 && L >= 0 && R >= 0)
           printf "-ct%d -cb%d -cl%d -cr%d", T, B, L, R }')
-  [ -z "$bars" ] || printf 'Black bars found: %s\n' "$bars"
+  [ -z "$bars" ] || note "Black bars found: $bars"
 }
 
 # ask_reference_crops [CROP...]: the crops that trelvik takes from the
@@ -467,9 +542,15 @@ probe_stream() {
   else
     url=file:${source##*/}
   fi
-  if ! probe=$( (cd -- "$media_dir" && ffprobe -v error -select_streams v:0 \
+  set -- ffprobe -v error -select_streams v:0 \
     -show_entries stream=codec_name,width,height,sample_aspect_ratio,field_order:format=duration \
-    -of default=noprint_wrappers=1 "$url") 2>&1); then
+    -of default=noprint_wrappers=1 "$url"
+  note_command cd "$media_dir"
+  note_command "$@"
+  probe=$( (cd -- "$media_dir" && "$@") 2>&1)
+  probe_status=$?
+  [ -z "$probe" ] || note "$probe"
+  if [ "$probe_status" -ne 0 ]; then
     said=$(printf '%s\n' "$probe" | tail -n 1)
     if [ "$sized_by" = ffprobe ]; then
       refuse "not a video file" "$trelvik_said; ffprobe: $said"
@@ -502,8 +583,7 @@ EOF
   fi
   if [ "$sized_by" = ffprobe ]; then
     width=$stream_width frame_height=$stream_height
-    printf 'trelvik does not read this container (%s): ffprobe sized it, %sx%s.\n' \
-      "$trelvik_said" "$width" "$frame_height"
+    note "trelvik does not read this container ($trelvik_said): ffprobe sized it, ${width}x$frame_height."
     last="Cropping: Top=$top Bottom=$bottom Left=$left Right=$right"
   elif [ "$stream_width" != "$width" ] || [ "$stream_height" != "$frame_height" ]; then
     refuse "trelvik read the frame size ${width}x$frame_height, but the video stream is ${stream_width}x$stream_height" "$resolution"
@@ -545,25 +625,44 @@ choose_picture() {
     fi
   fi
   if [ "$sized_by" = trelvik ] && [ "$aspect_x" -ne "$aspect_y" ] && [ "$scale_height" -ne "$height" ]; then
-    printf 'The pixels are %s:%s (width to height): the picture is %sx%s, not trelvik'"'"'s 176x%s for square pixels.\n' \
-      "$aspect_x" "$aspect_y" "$scale_width" "$scale_height" "$height"
+    if [ "$aspect_x" -gt "$aspect_y" ]; then wider=wider; else wider=narrower; fi
+    note "The pixels are not square but $wider than tall ($aspect_x:$aspect_y), so the picture is ${scale_width}x$scale_height; trelvik's 176x$height is for square pixels."
   fi
   filters="$(deinterlacer "$field_order" "$codec")fps=$FRAME_RATE,crop=iw-$left-$right:ih-$top-$bottom:$left:$top,scale=$scale_width:$scale_height,setsar=1"
-  picture="${scale_width}x$scale_height"
+  shape_name $((crop_width * aspect_x)) $((crop_height * aspect_y))
+  picture="${scale_width}x$scale_height, $shape picture"
   # The output frame: the picture itself, or 176x144 once padded.
   output_height=$scale_height
   if [ "$scale_width" -lt 176 ]; then
     # Centred: both sizes are multiples of 4, so every band is even, as the
     # chroma of 4:2:0 video needs.
     filters="$filters,pad=176:144:$(((176 - scale_width) / 2)):0:black"
-    picture="176x144, the picture $picture between black bands at its sides"
+    picture="176x144, $shape picture ${scale_width}x$scale_height between black bands at its sides"
     output_height=144
   elif $letterbox && [ "$scale_height" -lt 144 ]; then
     filters="$filters,pad=176:144:0:$(((144 - scale_height) / 2)):black"
-    picture="176x144, the picture $picture letterboxed"
+    picture="176x144, $shape picture ${scale_width}x$scale_height letterboxed"
     output_height=144
   fi
+  [ "$sized_by" = trelvik ] ||
+    picture="$picture (trelvik does not read this container: ffprobe sized it)"
   record="$RECORD_PREFIX; $filters; $video_options; $audio_options"
+}
+
+# shape_name WIDTH HEIGHT: the shape of a picture WIDTH:HEIGHT as people
+# name it, in $shape: 4:3, 16:9, 2.35:1 and the like when within about 2 %
+# of it, else the width to a height of 1 (1.43:1).
+shape_name() {
+  hundredths=$(((200 * $1 + $2) / (2 * $2)))
+  shape=$((hundredths / 100)).$((hundredths / 10 % 10))$((hundredths % 10)):1
+  for named in 55-58:9:16 74-76:3:4 98-102:1:1 123-127:5:4 131-136:4:3 \
+    147-153:3:2 157-163:16:10 174-181:16:9 182-188:1.85:1 230-243:2.35:1; do
+    low=${named%%-*} high=${named#*-} high=${high%%:*}
+    if [ "$hundredths" -ge "$low" ] && [ "$hundredths" -le "$high" ]; then
+      shape=${named#*:}
+      return
+    fi
+  done
 }
 
 # make_output: makes the output of the input through its partial file, or
@@ -571,12 +670,12 @@ choose_picture() {
 make_output() {
   output=$out_dir/$output_rel
   if ! $force && [ -f "$output" ] && up_to_date "$output" "$source" "$kind"; then
-    printf 'up to date: %s\n' "$output"
+    say "up to date: $output_rel"
     finish uptodate
     return
   fi
   if $dry_run; then
-    printf 'would make %s (%s)\n' "$output" "$picture"
+    say "would make $output_rel  $picture"
     finish converted
     return
   fi
@@ -589,13 +688,16 @@ make_output() {
   partial=$folder/.${output##*/}.partial
   printf '%s' "$partial" >"$work/partial.$index"
   progress_file=$work/progress.$index
-  set --
-  $progress && set -- -progress "file:$progress_file"
   # shellcheck disable=SC2086 # the options are meant to split into words.
-  (cd -- "$media_dir" && exec ffmpeg -nostdin -hide_banner -loglevel error -y \
+  set -- ffmpeg -nostdin -hide_banner -loglevel error -y \
     -i "$url" -map 0:v:0 -map '0:a:0?' -sn -dn -vf "$filters" \
     $video_options $audio_options -metadata:s:v:0 "handler_name=$record" \
-    -movflags +faststart "$@" -f 3gp "file:$partial") 2>"$work/ffmpeg-said.$index" &
+    -movflags +faststart
+  $progress && set -- "$@" -progress "file:$progress_file"
+  set -- "$@" -f 3gp "file:$partial"
+  note_command cd "$media_dir"
+  note_command "$@"
+  (cd -- "$media_dir" && exec "$@") 2>"$work/ffmpeg-said.$index" &
   # ffmpeg's messages go to a file, quoted when it fails: on Ctrl-C, which
   # a terminal gives ffmpeg too, it says what it could not finish, and the
   # summary says what is on the disk.
@@ -607,6 +709,7 @@ make_output() {
   wait "$ffmpeg_pid"
   status=$?
   rm -f -- "$work/ffmpeg.$index"
+  note_file "$work/ffmpeg-said.$index"
   if [ "$status" -ne 0 ]; then
     rm -f -- "$partial"
     if [ -s "$work/ffmpeg-said.$index" ]; then
@@ -635,7 +738,7 @@ TAG:handler_name=$record"
     return
   fi
   rm -f -- "$work/partial.$index"
-  printf -- '--> %s (%s)\n' "$output" "$picture"
+  say "--> $output_rel  $picture"
   finish converted
 }
 
@@ -810,8 +913,12 @@ visit() {
     show_jobs_progress
     print_finished
   done
+  # Its lines for the screen and for the log are kept apart until it is
+  # done.
+  $dry_run || log_to=$work/log.$index
   (convert "$index" "$kind" "$path" "$rel" "$output_rel" "$claimed" "$@") \
-    >"$work/log.$index" 2>"$work/errors.$index" &
+    >"$work/screen.$index" 2>"$work/errors.$index" &
+  log_to=$main_log
   jobs_started="$jobs_started $!"
   print_finished
 }
@@ -832,7 +939,8 @@ print_finished() {
   while [ "$printed" -lt "$index" ] && [ -e "$work/done.$((printed + 1))" ]; do
     $progress && clear_progress
     printed=$((printed + 1))
-    [ -e "$work/log.$printed" ] && cat -- "$work/log.$printed"
+    [ -e "$work/screen.$printed" ] && cat -- "$work/screen.$printed"
+    [ -e "$work/log.$printed" ] && cat -- "$work/log.$printed" >>"$log_to"
     [ -e "$work/errors.$printed" ] && cat -- "$work/errors.$printed" >&2
   done
 }
@@ -868,12 +976,12 @@ summary() {
     fi
     n=$((n + 1))
   done
-  printf '\n'
+  say ''
   if [ "$total" -eq 0 ]; then
     if ! $recursive && [ -n "$(videos_below "$in_dir")" ]; then
-      printf 'No AVI or MPEG files in %s, but its subfolders hold some: use --recursive.\n' "$in_dir"
+      say "No AVI or MPEG files in $in_dir, but its subfolders hold some: use --recursive."
     else
-      printf 'No AVI or MPEG files in %s.\n' "$in_dir"
+      say "No AVI or MPEG files in $in_dir."
     fi
     exit 0
   fi
@@ -883,28 +991,28 @@ summary() {
   [ "$titles" -ne "$total" ] || noun=titles
   [ "$total" -ne 1 ] || noun=${noun%s}
   if $dry_run; then
-    printf 'Would convert %s of %s %s to %s.\n' "$converted" "$total" "$noun" "$out_dir"
+    say "Would convert $converted of $total $noun to $out_dir."
   else
-    printf 'Converted %s of %s %s to %s.\n' "$converted" "$total" "$noun" "$out_dir"
+    say "Converted $converted of $total $noun to $out_dir."
   fi
-  [ "$current" -eq 0 ] || printf 'Up to date already: %s of %s %s.\n' "$current" "$total" "$noun"
-  if $interrupted; then
-    printf 'Interrupted: %s of %s %s not tried.\n' \
-      "$((total - converted - current - refused))" "$total" "$noun"
-  fi
+  [ "$current" -eq 0 ] || say "Up to date already: $current of $total $noun."
+  $interrupted &&
+    say "Interrupted: $((total - converted - current - refused)) of $total $noun not tried."
   if [ "$refused" -gt 0 ]; then
-    if $dry_run; then printf 'Would not convert:\n'; else printf 'Not converted:\n'; fi
+    if $dry_run; then say 'Would not convert:'; else say 'Not converted:'; fi
     n=1
     while [ "$n" -le "$total" ]; do
       if [ -e "$work/failed.$n" ]; then
-        cat -- "$work/failed.$n"
+        read_file "$work/failed.$n"
+        say "${text%?}"
       elif [ ! -e "$work/outcome.$n" ] && [ -e "$work/name.$n" ]; then
         read_file "$work/name.$n"
-        printf '  %s: interrupted, nothing made\n' "$text"
+        say "  $text: interrupted, nothing made"
       fi
       n=$((n + 1))
     done
   fi
+  $dry_run || printf 'Each step of each file is in %s.\n' "$log_file"
   $interrupted && exit "$interrupt_status"
   [ "$refused" -eq 0 ] || exit 1
   exit 0
@@ -942,6 +1050,20 @@ if ! ask_reference_crops "$@"; then
   complain "trelvik does not say which crops it takes from: $*"
   exit 2
 fi
+# note_header: the header of this run's part of the log, which a dry run
+# has only on the screen with --verbose.
+note_header() {
+  $dry_run && ! $verbose && return
+  note '' "== $me, $(date '+%Y-%m-%d %H:%M:%S %z')" "command: $command_line" \
+    "trelvik: $(command -v trelvik)"
+  for tool in ffprobe ffmpeg; do
+    command -v "$tool" >/dev/null 2>&1 &&
+      note "$tool: $(command -v "$tool"), $("$tool" -version 2>/dev/null | head -n 1)"
+  done
+  note ''
+}
+note_header
+
 counting=true
 index=0
 total=0

@@ -68,7 +68,8 @@ export WINEPREFIX WINEDEBUG WINEPATH FFMPEG_STUB_LOG FFPROBE_STUB_ANSWERS
 batch=$(windows "$source_dir/examples/convert-for-phone.bat")
 
 # convert NAME [ARGUMENT...]: runs the batch file, its output (LF line ends)
-# in $work/NAME.log and what ffmpeg.exe was asked in $work/NAME.ffmpeg, its
+# in $work/NAME.log, the part of the log that the run wrote in
+# $work/NAME.run-log, and what ffmpeg.exe was asked in $work/NAME.ffmpeg, its
 # exit code in $status. Folders are given as Unix paths.
 convert() {
   name=$1
@@ -79,9 +80,15 @@ convert() {
     shift
   done
   rm -f "$work/ffmpeg.log"
+  for last; do :; done
+  run_log=$(printf '%s' "$last" | sed 's|^Z:||; s|\\|/|g')/convert-for-phone.log
+  logged=0
+  [ ! -f "$run_log" ] || logged=$(wc -c <"$run_log")
   "$wine" cmd /c "$batch" "$@" >"$work/$name.log.crlf" 2>&1
   status=$?
   tr -d '\r' <"$work/$name.log.crlf" >"$work/$name.log"
+  : >"$work/$name.run-log"
+  [ ! -f "$run_log" ] || tail -c +"$((logged + 1))" "$run_log" | tr -d '\r' >"$work/$name.run-log"
   : >"$work/$name.ffmpeg"
   [ ! -f "$work/ffmpeg.log" ] || tr -d '\r' <"$work/ffmpeg.log" >"$work/$name.ffmpeg"
 }
@@ -116,6 +123,34 @@ check_shape() {
   [ -z "$verdict" ] || error "${2##*/}: $verdict"
 }
 
+# check_screen_and_log NAME TOTAL LINE OPTIONS: what the run NAME put on the
+# screen is, for each input, its number and quoted name and one result
+# line, then the summary, which names the log; the run's part of the log
+# holds a header (date, OPTIONS as given, the tools and their versions),
+# each command run, trelvik's lines (LINE among them) and the same result
+# lines.
+check_screen_and_log() {
+  awk -v total="$2" '
+    /^$/ { exit (n == total && !odd) ? 0 : 1 }
+    { if (!odd) { if ($0 !~ "^\\[" n + 1 "/" total "\\] \"") exit 1; n++ }
+      else if ($0 !~ /^(--> "|refused: |up to date: "|would make ")/) exit 1
+      odd = !odd }' "$work/$1.log" ||
+    error "$1: the screen is not one line for each file after its number: $(head -n 6 "$work/$1.log")"
+  ! grep -q '^Cropping: \|^> \|^Opened file ' "$work/$1.log" || error "$1: trelvik's lines or commands on the screen"
+  tail -n 1 "$work/$1.log" | grep -qx 'Each step of each file is in ".*\\convert-for-phone.log".' ||
+    error "$1: the summary does not name the log: $(tail -n 1 "$work/$1.log")"
+  log=$work/$1.run-log
+  grep -q '^== convert-for-phone.bat, ' "$log" && grep -qF "$4" "$log" &&
+    grep -q '^trelvik: ".*trelvik.exe"$' "$log" && grep -q '^ffmpeg: ".*ffmpeg.exe", ffmpeg version stand-in$' "$log" ||
+    error "$1: the log has no header with the date, the options and the tools"
+  grep -qxF -- "$3" "$log" || error "$1: no line '$3' in the log"
+  grep -q '^> ".*trelvik.exe" ' "$log" && grep -q '^> ".*ffprobe.exe" ' "$log" &&
+    grep -q '^> ".*ffmpeg.exe" .* -f 3gp ' "$log" || error "$1: the log does not show the commands run"
+  grep -E '^(--> |refused: |up to date: |\[)' "$work/$1.log" >"$work/screen-results"
+  grep -E '^(--> |refused: |up to date: |\[)' "$log" | cmp -s - "$work/screen-results" ||
+    error "$1: the log's result lines are not the screen's"
+}
+
 mpeg4='-c:v mpeg4 -b:v 256k -maxrate 300k -bufsize 400k -level 3 '
 tail_options='-movflags +faststart -f 3gp '
 answer "$work/in"/*
@@ -144,7 +179,10 @@ check_no_stray_outputs "$out"
 for name in not-avi-mp4-640x360.avi not-ps-elementary-stream-352x288.mpg \
   not-ps-transport-stream-352x288.mpg; do
   grep -qxF "$name" "$work/conversions" || error "$name was not converted"
-  grep -qF "): ffprobe sized it, " "$work/all.log" || error "no line saying that ffprobe sized $name"
+  grep -qx "trelvik does not read this container (File format is not recognized! Parsing as AVI...): ffprobe sized it, [0-9]*x[0-9]*." \
+    "$work/all.run-log" || error "no line in the log saying that ffprobe sized $name"
+  grep -qx -- "--> \"${name%.*}.3gp\"  176x[0-9]*, .* picture (trelvik does not read this container: ffprobe sized it)" \
+    "$work/all.log" || error "$name: its line does not say that ffprobe sized it"
 done
 bat_not_converted=$(printf '%s\n' "$EXAMPLE_NOT_CONVERTED" | sed \
   -e 's/^cut-short.avi|.*/cut-short.avi|ffprobe cannot read it/' \
@@ -154,9 +192,12 @@ converted=$(wc -l <"$work/conversions")
 total=$(example_input_count "$data" special)
 grep -qxF "Converted $converted of $total files to \"$(windows "$out")\"." "$work/all.log" ||
   error "no 'Converted $converted of $total files' line"
-grep -qx 'Cropping: Top=8 Bottom=8 Left=16 Right=0' "$work/all.log" ||
-  error "trelvik's cropping line is not in the log"
-grep -q "^\[1/$total\] \"" "$work/all.log" || error "no line [1/$total]"
+check_screen_and_log all "$total" 'Cropping: Top=8 Bottom=8 Left=16 Right=0' \
+  'options: "-ct8" "-cb8" "-cl$10" '
+grep -qx -- '--> "portrait-352x576.3gp"  176x144, 0.60:1 picture 88x144 between black bands at its sides' \
+  "$work/all.log" || error "no line for the portrait picture between side bands"
+grep -qxF "The pixels are not square but wider than tall (64:45), so the picture is 176x100; trelvik's 176x140 is for square pixels." \
+  "$work/all.run-log" || error "no line in the log for the 16:9 DVD's pixel shape"
 
 # The same again: everything converted is up to date, and nothing else
 # changed.
@@ -180,7 +221,7 @@ WINEPATH=$(windows "$work/bin")
 [ "$status" -eq 1 ] || error "--dry-run: exit code $status, not 1 as the real run"
 [ ! -e "$work/dry-out" ] || error "--dry-run made its output folder"
 while IFS= read -r name; do
-  grep -qF "would make \"$(windows "$work/dry-out")\\${name%.*}.3gp\" (" "$work/dry.log" ||
+  grep -qF "would make \"${name%.*}.3gp\"  " "$work/dry.log" ||
     error "--dry-run: no 'would make' line for $name"
 done <"$work/conversions"
 check_listed "$work/dry.log" 'Would not convert:' '"' "$bat_not_converted"
@@ -201,7 +242,7 @@ for mode in letterbox:"$mpeg4" h263:"${h263}-c:a aac " h263-amr:"${h263}-c:a lib
   asked "$work/$name.ffmpeg" "$work/good/avi-mpeg4-640x360.avi" "$vf" \
     "$work/good-$name/avi-mpeg4-640x360.3gp" "${mode#*:}" ||
     error "--$name: ffmpeg was not asked for $vf with ${mode#*:}"
-  grep -qF '(176x144, the picture 176x100 letterboxed)' "$work/$name.log" ||
+  grep -qxF -- '--> "avi-mpeg4-640x360.3gp"  176x144, 16:9 picture 176x100 letterboxed' "$work/$name.log" ||
     error "--$name: no line for the letterboxed picture"
   case $name in
     h263) grep -qx 'This ffmpeg has no AMR-NB encoder (libopencore_amrnb): the sound will be AAC.' \
@@ -217,7 +258,7 @@ check_crop_reasons '"'
 
 # The nearest multiple of 4 where the batch file computes a size itself
 # (EXAMPLE_NEAREST_SIZES), as dry runs.
-check_nearest_sizes "$work/nearest" convert
+check_nearest_sizes "$work/nearest" convert '"'
 
 # --autocrop: the black bars of a letterboxed film that opens on a dark
 # scene, from what the real ffmpeg's cropdetect says at each time asked:
@@ -234,14 +275,14 @@ for tenth in 1 3 5 7 9 11 13 15 17 19; do
 done >"$work/answers/film.vob.cropdetect"
 convert autocrop --autocrop "$work/film" "$work/film-out"
 [ "$status" -eq 0 ] || error "--autocrop: exit code $status, not 0"
-grep -qx 'Cropping: Top=70 Bottom=70 Left=0 Right=0' "$work/autocrop.log" ||
-  error "--autocrop: trelvik was not given the bars: $(grep '^Cropping' "$work/autocrop.log")"
+grep -qx 'Cropping: Top=70 Bottom=70 Left=0 Right=0' "$work/autocrop.run-log" ||
+  error "--autocrop: trelvik was not given the bars: $(grep '^Cropping' "$work/autocrop.run-log")"
 asked "$work/autocrop.ffmpeg" "$work/film/film.vob" \
   "fps=15,crop=iw-0-0:ih-70-70:0:70,scale=176:76,setsar=1" "$work/film-out/film.3gp" ||
   error "--autocrop: ffmpeg was not asked for the film cropped to 176x76"
 convert autocrop-top --autocrop -ct0 "$work/film" "$work/film-top"
-grep -qx 'Cropping: Top=0 Bottom=70 Left=0 Right=0' "$work/autocrop-top.log" ||
-  error "--autocrop -ct0: $(grep '^Cropping' "$work/autocrop-top.log")"
+grep -qx 'Cropping: Top=0 Bottom=70 Left=0 Right=0' "$work/autocrop-top.run-log" ||
+  error "--autocrop -ct0: $(grep '^Cropping' "$work/autocrop-top.run-log")"
 
 # An interlaced picture made a frame of each field, by the field order that
 # ffprobe reports (DV bottom first, though ffprobe does not say so), before
@@ -301,7 +342,7 @@ b-unfinished.avi|ffmpeg did not finish the file
 d-interrupt.avi|interrupted, nothing made'
 grep -qx 'Interrupted: 1 of 5 files not tried.' "$work/ffmpeg-faults.log" ||
   error "after Ctrl-C: no line on the files not tried"
-made=$(ls -A "$work/ffmpeg-faults-out" | tr '\n' ' ')
+made=$(ls -A "$work/ffmpeg-faults-out" | grep -vx convert-for-phone.log | tr '\n' ' ')
 [ "$made" = "c-fine.3gp " ] || error "ffmpeg's faults left [$made], not [c-fine.3gp ]"
 
 # Names that cmd takes for commands, from inside the input folder, whose
@@ -335,7 +376,7 @@ for made in "$work/names/PWNED" "$work/names/PWNED2" "$work/PWNED" "$source_dir/
   "$work/ran-ffmpeg.cmd" "$work/ran-ffprobe.bat"; do
   [ ! -e "$made" ] || error "a name or a file in the input folder ran as a command: $made"
 done
-(cd "$work/names-out" && ls) >"$work/names-made"
+(cd "$work/names-out" && ls | grep -vx convert-for-phone.log) >"$work/names-made"
 printf '%s\n' '100 (^_^) it'"'"'s; a=b, c.3gp' 'x&mkdir PWNED&rem .3gp' 'y)&mkdir PWNED2&rem (.3gp' |
   cmp -s - "$work/names-made" || error "hostile names made [$(tr '\n' '|' <"$work/names-made")]"
 grep -q 'ā.avi": its name has characters outside this Windows.s code page' "$work/names.log" ||
@@ -343,8 +384,8 @@ grep -q 'ā.avi": its name has characters outside this Windows.s code page' "$wo
   error "ā.avi was not refused for its name"
 grep -c "^  \".*\": its name has characters outside this Windows's code page" "$work/names.log" |
   grep -qx 2 || error "the name with fullwidth quotes was not refused for its name"
-grep -q '^convert-for-phone (1).bat: "x&mkdir PWNED&rem .mpg" not converted' "$work/names.log" ||
-  error "the batch file's own name is not in its messages"
+grep -q '^== convert-for-phone (1).bat, ' "$work/names-out/convert-for-phone.log" ||
+  error "the batch file's own name is not in its log"
 
 # The tools beside the batch file, none on the PATH.
 mkdir "$work/unpacked"
@@ -371,7 +412,7 @@ cp "$data/dv-720x576.avi" "$work/lib/2004/tape 1.avi"
 answer "$dvd"/* "$work/lib/2004"/*
 convert tree --recursive "$work/lib" "$work/tree-out"
 [ "$status" -eq 0 ] || error "--recursive: exit code $status, not 0"
-(cd "$work/tree-out" && find . -type f | sort) >"$work/tree-made"
+(cd "$work/tree-out" && find . -type f ! -name convert-for-phone.log | sort) >"$work/tree-made"
 printf '%s\n' "./2004/tape 1.3gp" "./films/Old DVD/VIDEO_TS/TITLE_01.3gp" \
   "./films/Old DVD/VIDEO_TS/TITLE_02.3gp" | cmp -s - "$work/tree-made" ||
   error "--recursive made [$(tr '\n' '|' <"$work/tree-made")]"

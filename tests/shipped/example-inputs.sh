@@ -72,19 +72,20 @@ EOF
 # Where a script computes a size itself (pixels that are not square, a
 # picture narrower than 176:144 between side bands), the exact size rounded
 # to the nearest multiple of 4, halves down as trelvik rounds:
-# FIXTURE|CROPS|PICTURE, as a dry run says it would make it. A 2.35:1 film in
-# a 16:9 DVD frame is 74.25 pixels tall at 176 (72 would be the farther
-# multiple), its crop to 140 rows 50.9; the VCD crop 54.9; the portrait
-# pictures 82.5 and exactly 86 pixels wide at 144 tall.
-EXAMPLE_NEAREST_SIZES='dvd-16x9-720x576.vob|-ct72 -cb72|176x76
-dvd-16x9-720x576.vob|-ct140 -cb140|176x52
-vcd-352x288.mpg|-ct84 -cb84|176x56
-portrait-352x576.avi|-cl11 -cr11|176x144, the picture 84x144 between black bands at its sides
-portrait-352x576.avi|-cl4 -cr4|176x144, the picture 84x144 between black bands at its sides'
+# FIXTURE|CROPS|PICTURE, as a dry run says it would make it, the shape named
+# as people name it within 2 %, else as a width to 1. A 2.35:1 film in a 16:9
+# DVD frame is 74.25 pixels tall at 176 (72 would be the farther multiple),
+# its crop to 140 rows 50.9; the VCD crop 54.9; the portrait pictures 82.5
+# and exactly 86 pixels wide at 144 tall.
+EXAMPLE_NEAREST_SIZES='dvd-16x9-720x576.vob|-ct72 -cb72|176x76, 2.35:1 picture
+dvd-16x9-720x576.vob|-ct140 -cb140|176x52, 3.46:1 picture
+vcd-352x288.mpg|-ct84 -cb84|176x56, 3.20:1 picture
+portrait-352x576.avi|-cl11 -cr11|176x144, 9:16 picture 84x144 between black bands at its sides
+portrait-352x576.avi|-cl4 -cr4|176x144, 0.60:1 picture 84x144 between black bands at its sides'
 
-# check_nearest_sizes DIR CONVERT: each case of EXAMPLE_NEAREST_SIZES as a
-# dry run through the test's own CONVERT function, on a folder in DIR that
-# holds the fixture alone.
+# check_nearest_sizes DIR CONVERT QUOTE: each case of EXAMPLE_NEAREST_SIZES
+# as a dry run through the test's own CONVERT function, on a folder in DIR
+# that holds the fixture alone; QUOTE is what the script puts around a name.
 check_nearest_sizes() {
   while IFS='|' read -r fixture crops picture; do
     rm -rf "$1"
@@ -92,7 +93,7 @@ check_nearest_sizes() {
     cp "$data/$fixture" "$1/in/"
     # shellcheck disable=SC2086 # the crop options are separate words
     "$2" nearest --dry-run $crops "$1/in" "$1/out" </dev/null
-    tr -d '\r' <"$work/nearest.log" | grep -qF "($picture)" ||
+    tr -d '\r' <"$work/nearest.log" | grep -qxF "would make $3${fixture%.*}.3gp$3  $picture" ||
       error "$fixture $crops: not made $picture: $(tr -d '\r' <"$work/nearest.log" | grep -i 'would make')"
   done <<EOF
 $EXAMPLE_NEAREST_SIZES
@@ -130,13 +131,14 @@ check_no_stray_outputs() {
   done
 }
 
-# check_listed LOG HEADING QUOTE EXPECTED: the lines under HEADING at the end
-# of LOG ("Not converted:" or "Would not convert:") are exactly the inputs of
+# check_listed LOG HEADING QUOTE EXPECTED: the indented lines under HEADING
+# in LOG ("Not converted:" or "Would not convert:") are exactly the inputs of
 # EXPECTED (NAME|PATTERN lines), each once, as "  QUOTE NAME QUOTE: REASON"
 # with REASON matching its pattern. QUOTE is what the script puts around a
 # name: nothing for the shell script, " for the batch file.
 check_listed() {
-  listed=$(tr -d '\r' <"$1" | sed -n "/^$2\$/,\$p" | tail -n +2)
+  listed=$(tr -d '\r' <"$1" | awk -v heading="$2" '
+    under && !/^  / { exit } under { print } $0 == heading { under = 1 }')
   [ "$(printf '%s\n' "$listed" | grep -c .)" -eq "$(printf '%s\n' "$4" | grep -c .)" ] ||
     error "listed under '$2': [$listed], expected: [$4]"
   while IFS='|' read -r name pattern; do

@@ -125,6 +125,40 @@ EOF
   [ -z "$verdict" ] || error "${1##*/}: $verdict"
 }
 
+# check_screen_and_log NAME OUTPUT_DIR TOTAL LINE: what the run NAME put on
+# the screen is, for each input, its number and name and one result line,
+# then the summary, which names the log; OUTPUT_DIR/convert-for-phone.log
+# holds a run's header (date, command, tools), each command run, trelvik's
+# lines (LINE among them) and the same result lines.
+check_screen_and_log() {
+  screen=$work/$1.log
+  log=$2/convert-for-phone.log
+  awk -v total="$3" '
+    /^$/ { exit (n == total && !odd) ? 0 : 1 }
+    { if (!odd) { if ($0 !~ "^\\[" n + 1 "/" total "\\] ") exit 1; n++ }
+      else if ($0 !~ /^(--> |refused: |up to date: |would make )/) exit 1
+      odd = !odd }
+    END { }' "$screen" || error "$1: the screen is not one line for each file after its number: $(head -n 6 "$screen")"
+  ! grep -q '^Cropping: \|^\$ \|^Opened file ' "$screen" || error "$1: trelvik's lines or commands on the screen"
+  tail -n 1 "$screen" | grep -qxF "Each step of each file is in $log." ||
+    error "$1: the summary does not name the log: $(tail -n 1 "$screen")"
+  [ -f "$log" ] || error "$1: no log $log"
+  grep -q "^== convert-for-phone.sh, [0-9-]* [0-9:]* " "$log" && grep -q '^command: .*convert-for-phone.sh ' "$log" &&
+    grep -q '^trelvik: /' "$log" && grep -q '^ffmpeg: /.*, ffmpeg version ' "$log" ||
+    error "$1: the log has no header with the date, the command and the tools"
+  grep -qxF -- "$4" "$log" || error "$1: no line '$4' in the log"
+  grep -q '^\$ trelvik ' "$log" && grep -q '^\$ ffprobe ' "$log" && grep -q '^\$ ffmpeg .* -f 3gp ' "$log" ||
+    error "$1: the log does not show the commands run"
+  grep -E '^(--> |refused: |up to date: |\[)' "$screen" >"$work/screen-results"
+  grep -E '^(--> |refused: |up to date: |\[)' "$log" | tail -n "$(wc -l <"$work/screen-results")" |
+    cmp -s - "$work/screen-results" || error "$1: the log's result lines are not the screen's"
+}
+
+# made_files DIR: what a run left in DIR, but for its log.
+made_files() {
+  ls -A "$1" | grep -vx 'convert-for-phone.log'
+}
+
 # check_faststart FILE: the index (moov) of FILE comes before its media data
 # (mdat), as phones that play while downloading need.
 check_faststart() {
@@ -236,13 +270,15 @@ outcomes() {
     case $sar,$name in
       *,not-*)
         grep -qxF "trelvik does not read this container (File format is not recognized! Parsing as AVI...): ffprobe sized it, $(probe "$work/in/$name" width,height | tr , x)." \
-          "$work/all.log" || error "$name: no line saying that ffprobe sized it"
+          "$work/out/convert-for-phone.log" || error "$name: no line in the log saying that ffprobe sized it"
+        grep -qx -- "--> ${name%.*}.3gp  176x[0-9]*, .* picture (trelvik does not read this container: ffprobe sized it)" \
+          "$work/all.log" || error "$name: its line does not say that ffprobe sized it"
         ;;
       1:1,portrait*) [ "$size" = "176,144" ] || error "$name: $output is '$size', not 176,144" ;;
       1:1,* | N/A,* | 0:1,*)
         [ "$size" = "176,$height" ] || error "$name: $output is '$size', not 176,$height"
-        grep -qxF -- "--> $output (176x$height)" "$work/all.log" ||
-          error "$name: no line '--> $output (176x$height)'"
+        grep -qx -- "--> ${name%.*}.3gp  176x$height, [0-9.:]* picture" "$work/all.log" ||
+          error "$name: no line '--> ${name%.*}.3gp  176x$height, ... picture'"
         ;;
     esac
     check_shape "$output" "$work/in/$name" 8 8 16 0
@@ -258,21 +294,18 @@ outcomes() {
     not-ps-elementary-stream-352x288.mpg not-ps-transport-stream-352x288.mpg; do
     grep -qxF "$name" "$work/conversions" || error "$name was not converted"
   done
-  grep -qxF -- "--> $work/out/portrait-352x576.3gp (176x144, the picture 88x144 between black bands at its sides)" \
+  grep -qxF -- "--> portrait-352x576.3gp  176x144, 0.60:1 picture 88x144 between black bands at its sides" \
     "$work/all.log" || error "no line for the portrait picture between side bands"
-  grep -qxF "The pixels are 64:45 (width to height): the picture is 176x100, not trelvik's 176x140 for square pixels." \
-    "$work/all.log" || error "no line for the 16:9 DVD's pixel shape"
+  grep -qxF -- "--> dvd-16x9-720x576.3gp  176x100, 16:9 picture" "$work/all.log" ||
+    error "no line for the 16:9 DVD, in its shape"
+  grep -qxF "The pixels are not square but wider than tall (64:45), so the picture is 176x100; trelvik's 176x140 is for square pixels." \
+    "$work/out/convert-for-phone.log" || error "no line in the log for the 16:9 DVD's pixel shape"
   check_no_stray_outputs "$work/out"
   check_listed "$work/all.log" 'Not converted:' '' "$EXAMPLE_NOT_CONVERTED"
   converted=$(wc -l <"$work/conversions")
   grep -qx "Converted $converted of $total files to .*" "$work/all.log" ||
     error "no 'Converted $converted of $total files' line"
-  # Each input is numbered as it starts; trelvik's lines reach the log.
-  for n in 1 "$total"; do
-    grep -q "^\[$n/$total\] " "$work/all.log" || error "no line [$n/$total]"
-  done
-  grep -qx 'Cropping: Top=8 Bottom=8 Left=16 Right=0' "$work/all.log" ||
-    error "trelvik's cropping line is not in the log"
+  check_screen_and_log all "$work/out" "$total" 'Cropping: Top=8 Bottom=8 Left=16 Right=0'
 
   # ffmpeg crops where trelvik says: a picture with detail everywhere, cut
   # unevenly, compared with the same crop made directly and with its offsets
@@ -308,11 +341,11 @@ EOF
   while IFS= read -r name; do
     output=$work/out/${name%.*}.3gp
     size=$(probe "$output" width,height)
-    grep -qF -- "would make $work/dry-out/${name%.*}.3gp (" "$work/dry.log" ||
+    grep -qF -- "would make ${name%.*}.3gp  " "$work/dry.log" ||
       error "--dry-run: no 'would make' line for $name"
     case $size in
       176,144) ;;
-      *) grep -qxF -- "would make $work/dry-out/${name%.*}.3gp (176x${size#*,})" "$work/dry.log" ||
+      *) grep -qx -- "would make ${name%.*}.3gp  176x${size#*,}, .* picture.*" "$work/dry.log" ||
         error "--dry-run: $name would not be made as $size" ;;
     esac
   done <"$work/conversions"
@@ -327,6 +360,15 @@ EOF
     error "--dry-run on good files: exit status $status, or a folder made"
   convert good "$work/good" "$work/good-out"
   [ "$status" -eq 0 ] || error "good files: exit status $status, not 0"
+  # --verbose shows the log's lines on the screen too; each run appends its
+  # part to the log.
+  convert good-verbose --verbose "$work/good" "$work/good-out"
+  grep -qx 'Cropping: Top=0 Bottom=0 Left=0 Right=0' "$work/good-verbose.log" &&
+    grep -q '^\$ trelvik ' "$work/good-verbose.log" ||
+    error "--verbose: trelvik's lines and the commands are not on the screen"
+  [ "$(grep -c '^== convert-for-phone.sh, ' "$work/good-out/convert-for-phone.log")" -eq 2 ] &&
+    [ "$(grep -c '^up to date: ' "$work/good-out/convert-for-phone.log")" -eq 2 ] ||
+    error "the second run was not appended to the log"
 
   # The level and the bit rate, on a picture as busy as any: a fine pattern
   # that changes all over in every frame, which the encoder left to itself
@@ -383,7 +425,7 @@ EOF
         ;;
     esac
     if [ "$mode" != plain ]; then
-      grep -qxF -- "--> $output (176x144, the picture 176x100 letterboxed)" \
+      grep -qxF -- "--> busy.3gp  176x144, 16:9 picture 176x100 letterboxed" \
         "$work/busy-$mode.log" || error "$mode: no line for the letterboxed picture"
       # The bands are black and the picture is centred: rows 0 to 21 and 122
       # to 143 are black, rows 22 and 121 are not.
@@ -440,7 +482,7 @@ failures() {
     with_fake "${fault%%:*}" convert fault "$work/one" "$work/fault-out"
     [ "$status" -eq 1 ] || error "${fault%%:*}: exit status $status, not 1"
     check_listed "$work/fault.log" 'Not converted:' '' "avi-mjpeg-320x240.avi|${fault#*:}"
-    [ -z "$(ls -A "$work/fault-out")" ] || error "${fault%%:*}: files left: $(ls -A "$work/fault-out")"
+    [ -z "$(made_files "$work/fault-out")" ] || error "${fault%%:*}: files left: $(made_files "$work/fault-out")"
     grep -q '^-->' "$work/fault.log" && error "${fault%%:*}: a file was said to be made"
   done
 
@@ -452,7 +494,7 @@ failures() {
       -c:v mpeg4 -q:v 2 "$work/big/big.avi"
     convert full "$work/big" "$work/full/out"
     [ "$status" -eq 1 ] || error "a full disk: exit status $status, not 1"
-    [ -z "$(ls -A "$work/full/out")" ] || error "a full disk: files left: $(ls -A "$work/full/out")"
+    [ -z "$(made_files "$work/full/out")" ] || error "a full disk: files left: $(made_files "$work/full/out")"
     grep -q '^  big.avi: ffmpeg' "$work/full.log" || error "a full disk: big.avi not listed"
     umount "$work/full"
   else
@@ -472,7 +514,7 @@ failures() {
   with_path "$work/stand-in" convert faults "$work/faults" "$work/faults-out"
   [ "$status" -eq 1 ] || error "the stand-in's faults: exit status $status, not 1"
   check_listed "$work/faults.log" 'Not converted:' '' "$STAND_IN_NOT_CONVERTED"
-  [ -z "$(ls -A "$work/faults-out")" ] || error "the stand-in's faults made files"
+  [ -z "$(made_files "$work/faults-out")" ] || error "the stand-in's faults made files"
 
   # Inputs that are not files are listed, not passed over.
   mkdir "$work/odd" "$work/odd/folder.avi"
@@ -573,7 +615,7 @@ resume() {
   touch "$work/in/mpeg1-352x288.mpg"
   convert source -ct8 "$work/in" "$work/out"
   [ "$(grep -c '^-->' "$work/source.log")" -eq 1 ] &&
-    grep -qF -- "--> $work/out/mpeg1-352x288.3gp" "$work/source.log" ||
+    grep -qF -- "--> mpeg1-352x288.3gp  " "$work/source.log" ||
     error "a newer source: not exactly its file converted again"
   for change in crops: letterbox:--letterbox force:'--letterbox --force'; do
     touch -d '2002-01-01' "$work/out"/*.3gp
@@ -621,15 +663,16 @@ interrupt() {
     wait "$pid"
     status=$?
     [ "$status" -eq "$code" ] || error "$signal with --jobs $jobs: exit status $status, not $code"
-    files=$(cd "$out" && ls -A | tr '\n' ' ')
+    files=$(made_files "$out" | tr '\n' ' ')
     case $jobs in
       1) [ "$files" = "a-first.3gp " ] || error "$signal: left in the output folder: $files" ;;
       *) case $files in *b-second* | *partial*) error "$signal with --jobs: left: $files" ;; esac ;;
     esac
     grep -qx '  b-second.avi: interrupted, nothing made' "$work/stop.log" ||
       error "$signal with --jobs $jobs: the summary does not list the interrupted file"
-    grep -q '^Interrupted: [0-9]* of 3 files not tried\.$' "$work/stop.log" ||
-      error "$signal with --jobs $jobs: no line on the files not tried"
+    grep -q '^Interrupted: [0-9]* of 3 files not tried\.$' "$work/stop.log" &&
+      grep -q '^Interrupted: [0-9]* of 3 files not tried\.$' "$out/convert-for-phone.log" ||
+      error "$signal with --jobs $jobs: no line on the files not tried, on the screen and in the log"
     sleep 0.5
     # Through /proc, as pgrep is not on every Debian; [.] keeps the pattern
     # from matching grep's own command line.
@@ -661,7 +704,7 @@ interrupt() {
   # With --jobs, each file under way on one line.
   script -qec "sh '$script' --force --jobs 2 '$work/in' '$work/tty-out'" /dev/null >"$work/tty-jobs.log" 2>&1
   grep -q '\[2/3\] [0-9]*%' "$work/tty-jobs.log" || error "no progress line with --jobs on a terminal"
-  tr '\r' '\n' <"$work/tty-jobs.log" | grep -qx -- "--> $work/tty-out/b-second.3gp (176x132)" ||
+  tr '\r' '\n' <"$work/tty-jobs.log" | grep -qx -- "--> b-second.3gp  176x132, 4:3 picture" ||
     error "with --jobs on a terminal, a file's line is not whole"
   convert logged --force "$work/in" "$work/tty-out"
   grep -q '% converted' "$work/logged.all" && error "a progress line in a log"
@@ -681,7 +724,7 @@ folders() {
   cp "$data/avi-mjpeg-320x240.avi" "$work/lib/top.avi"
   convert tree --recursive "$work/lib" "$work/out"
   [ "$status" -eq 0 ] || error "--recursive: exit status $status, not 0"
-  (cd "$work/out" && find . -type f | sort) >"$work/made"
+  (cd "$work/out" && find . -type f ! -name convert-for-phone.log | sort) >"$work/made"
   printf '%s\n' "./camcorder/2004/tape 1.3gp" "./films/Old DVD/VIDEO_TS/TITLE_01.3gp" \
     "./films/Old DVD/VIDEO_TS/TITLE_02.3gp" ./top.3gp >"$work/expected"
   cmp -s "$work/made" "$work/expected" ||
@@ -698,12 +741,12 @@ folders() {
   # The VIDEO_TS folder given itself, without --recursive.
   convert dvd "$dvd" "$work/dvd-out"
   [ "$status" -eq 0 ] && [ -f "$work/dvd-out/TITLE_01.3gp" ] && [ -f "$work/dvd-out/TITLE_02.3gp" ] &&
-    [ "$(ls "$work/dvd-out" | wc -l)" -eq 2 ] || error "a VIDEO_TS folder given itself: $(ls "$work/dvd-out")"
+    [ "$(made_files "$work/dvd-out" | wc -l)" -eq 2 ] || error "a VIDEO_TS folder given itself: $(made_files "$work/dvd-out")"
   grep -qx "Converted 2 of 2 titles to $work/dvd-out." "$work/dvd.log" ||
     error "a VIDEO_TS folder: the titles are not counted as titles: $(grep '^Converted' "$work/dvd.log")"
   # Without --recursive the subfolders are left alone.
   convert flat "$work/lib" "$work/flat-out"
-  [ "$(ls -A "$work/flat-out")" = top.3gp ] || error "without --recursive: $(ls -A "$work/flat-out")"
+  [ "$(made_files "$work/flat-out")" = top.3gp ] || error "without --recursive: $(made_files "$work/flat-out")"
 
   # --jobs: the same files, as many at once as asked and no more, each one's
   # lines together and in order.
@@ -715,11 +758,15 @@ folders() {
   most=$(sort -n "$work/overlap" | tail -n 1)
   [ "$most" = 3 ] || error "--jobs 3 ran at most $most conversions at once"
   [ "$status" -eq 1 ] || error "--jobs: exit status $status, not 1"
-  [ "$(ls "$work/jobs-out" | wc -l)" -eq 6 ] || error "--jobs made $(ls "$work/jobs-out" | wc -l) files, not 6"
+  [ "$(made_files "$work/jobs-out" | wc -l)" -eq 6 ] || error "--jobs made $(made_files "$work/jobs-out" | wc -l) files, not 6"
   awk '/^\[[0-9]\/7\]/ { n++; if ($0 !~ "^\\[" n "/7\\] clip " n "\\.") bad = 1; inside = n }
        /^-->/ { if ($0 !~ "clip " inside "\\.3gp") bad = 1; done++ }
        END { exit bad || n != 7 || done != 6 }' "$work/jobs.log" ||
     error "--jobs: the lines are not whole and in order"
+  awk '/^\[[0-9]\/7\]/ { n++; inside = n }
+       /^\$ trelvik / { if ($0 !~ "clip " inside "\\.") bad = 1; runs++ }
+       END { exit bad || n != 7 || runs != 7 }' "$work/jobs-out/convert-for-phone.log" ||
+    error "--jobs: the log's parts are not whole and in order"
   check_listed "$work/jobs.log" 'Not converted:' '' \
     'clip 7.mpg|no frame size in the file header (trelvik: Error reading the file data!)'
 }
@@ -744,7 +791,7 @@ names() {
     [ "$size" = 176,132 ] || error "${output##*/}: $size, not 176,132"
   done
   [ "$(ls "$work/out" | grep -c '\.3gp$')" -eq 5 ] || error "hostile names: $(ls "$work/out")"
-  grep -qF -- '--> '"$work/out/t\\cx.3gp (176x132)" "$work/names.log" || error "a backslash in a name was not printed as it is"
+  grep -qxF -- '--> t\cx.3gp  176x132, 4:3 picture' "$work/names.log" || error "a backslash in a name was not printed as it is"
 
   # Crop options reach trelvik as given, in their order.
   mkdir "$work/one"
@@ -754,7 +801,7 @@ names() {
     expected=$("$trelvik" "$data/avi-mjpeg-320x240.avi" $crops | tr -d '\r' | grep '^Cropping:')
     # shellcheck disable=SC2086
     convert order $crops "$work/one" "$work/order-out"
-    grep -qxF "$expected" "$work/order.log" || error "$crops: trelvik did not get them as given"
+    grep -qxF "$expected" "$work/order-out/convert-for-phone.log" || error "$crops: trelvik did not get them as given"
   done
 }
 
@@ -875,7 +922,7 @@ playback() {
   done
 
   # The nearest multiple of 4 where the script computes the size itself.
-  check_nearest_sizes "$work/nearest" convert
+  check_nearest_sizes "$work/nearest" convert ''
 
   # --autocrop: a 2.35:1 film in a 16:9 DVD frame (70 black rows above and
   # below) that opens on a dark scene, a small lit square in black, where
@@ -895,11 +942,13 @@ $(picture_box "$work/film.raw" 176)
 EOF
   [ "$pw" -eq 176 ] && [ "$ph" -ge 74 ] ||
     error "--autocrop: the picture is ${pw}x$ph of 176x76: black bars are left"
-  grep -qx 'Cropping: Top=70 Bottom=70 Left=0 Right=0' "$work/autocrop.log" ||
-    error "--autocrop: trelvik was not given the bars: $(grep '^Cropping' "$work/autocrop.log")"
+  grep -qx 'Cropping: Top=70 Bottom=70 Left=0 Right=0' "$work/film-out/convert-for-phone.log" ||
+    error "--autocrop: trelvik was not given the bars: $(grep '^Cropping' "$work/film-out/convert-for-phone.log")"
+  grep -qx -- '--> film.3gp  176x76, 2.35:1 picture' "$work/autocrop.log" ||
+    error "--autocrop: the film's line: $(grep -- '^-->' "$work/autocrop.log")"
   convert autocrop-top --autocrop -ct0 "$work/film" "$work/film-top"
-  grep -qx 'Cropping: Top=0 Bottom=70 Left=0 Right=0' "$work/autocrop-top.log" ||
-    error "--autocrop -ct0: $(grep '^Cropping' "$work/autocrop-top.log")"
+  grep -qx 'Cropping: Top=0 Bottom=70 Left=0 Right=0' "$work/film-top/convert-for-phone.log" ||
+    error "--autocrop -ct0: $(grep '^Cropping' "$work/film-top/convert-for-phone.log")"
 }
 
 case $group in

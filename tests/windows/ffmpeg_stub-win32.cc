@@ -8,8 +8,9 @@
 // the input's name it does what ffmpeg does on a bad day, after writing
 // half a file: "cut-short" fails (1), "interrupt" ends as after Ctrl-C
 // (255), "unfinished" ends with 0 as on a disk that filled up while the
-// index was written. Asked for cropdetect, it says what the test took from
-// the real ffmpeg for that input at the nearest time.
+// index was written. Asked for -version, it names itself a stand-in; asked
+// for cropdetect, it says what the test took from the real ffmpeg for that
+// input at the nearest time.
 #include <windows.h>
 
 #include <cstdio>
@@ -81,6 +82,10 @@ int CropDetect(const std::wstring& input, const std::wstring& at) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wcscmp(argv[1], L"-version") == 0) {
+    std::puts("ffmpeg version stand-in");
+    return 0;
+  }
   if (argc == 3 && std::wcscmp(argv[2], L"-encoders") == 0) {
     std::puts(" V..... mpeg4                MPEG-4 part 2");
     if (std::getenv("FFMPEG_STUB_AMR") != nullptr)

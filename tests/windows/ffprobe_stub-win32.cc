@@ -3,7 +3,8 @@
 // frame size and record of a finished file); for an input, the answer that
 // the test took from the real ffprobe into FFPROBE_STUB_ANSWERS\NAME.probe,
 // NAME being the input's name, or a title set's first VOB; for any other
-// file it fails as ffprobe does on one it cannot read.
+// file it fails as ffprobe does on one it cannot read. Asked for -version,
+// it names itself a stand-in.
 #include <windows.h>
 
 #include <cstdio>
@@ -32,6 +33,10 @@ bool PrintIf(const std::wstring& name, const char* prefix) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wcscmp(argv[1], L"-version") == 0) {
+    std::puts("ffprobe version stand-in");
+    return 0;
+  }
   std::wstring url = argc > 1 ? argv[argc - 1] : L"";
   std::wstring name = url;
   if (name.compare(0, 5, L"file:") == 0) name = name.substr(5);
