@@ -189,9 +189,9 @@ mad() {
   paste "$work/mad.a" "$work/mad.b" | awk '{ d = $1 - $2; s += d < 0 ? -d : d } END { printf "%d", s / NR }'
 }
 
-# A stand-in ffmpeg in $work/fake, which answers -encoders as the real one
-# would with or without the AMR-NB encoder and otherwise does what
-# FAKE_FFMPEG says: "record" runs the real ffmpeg after writing its
+# A stand-in ffmpeg in $work/fake, which answers -version as the real one
+# and -encoders as the real one would with or without the AMR-NB encoder,
+# and otherwise does what FAKE_FFMPEG says: "record" runs the real ffmpeg after writing its
 # arguments to $work/fake.args, with AMR-NB's codec name made AAC (Debian's
 # ffmpeg has no AMR-NB encoder); "fail-after-writing" writes half a file and
 # fails; "unfinished" writes half a file and ends with 0, as ffmpeg does when
@@ -217,6 +217,7 @@ make_fake_ffmpeg() {
   real_ffmpeg=$(command -v ffmpeg)
   cat >"$work/fake/ffmpeg" <<EOF
 #!/bin/sh
+[ "\$1" = -version ] && exec "$real_ffmpeg" "\$@"
 if [ "\$2" = -encoders ]; then
   "$real_ffmpeg" "\$@"
   [ "\$FAKE_FFMPEG" = record ] && echo ' A..... libopencore_amrnb    OpenCORE AMR-NB (codec amr_nb)'
