@@ -27,23 +27,32 @@
 #   --verbose    show on the screen too what goes to the log
 #   -ctX -cbY -clZ -crN
 #                crop the top, bottom, left or right edge, passed to trelvik
-#                in the order given (see trelvik(1)); quote them when they
-#                hold a $ or a blank: '-cl$10'. ffmpeg crops by the amounts
-#                that trelvik reports it used.
+#                in the order given (see trelvik(1)): any argument that
+#                starts with -c goes to trelvik, which takes or refuses it;
+#                quote them when they hold a $ or a blank: '-cl$10'. ffmpeg
+#                crops by the amounts that trelvik reports it used.
 #
-# Every INPUT_DIR/NAME.avi, .mpg, .mpeg or .vob (any case) becomes
-# OUTPUT_DIR/NAME.3gp. A DVD's VIDEO_TS folder (given as INPUT_DIR, or met
-# with --recursive) becomes one TITLE_NN.3gp for each title set: its
-# VTS_NN_1.VOB to VTS_NN_9.VOB joined; the menus are left out. trelvik,
-# ffprobe and ffmpeg are taken from the PATH.
+# Every INPUT_DIR/NAME.avi, .mpg, .mpeg or .vob (any case, hidden ones too)
+# becomes OUTPUT_DIR/NAME.3gp. A DVD's VIDEO_TS folder (given as INPUT_DIR,
+# or met with --recursive) becomes one TITLE_NN.3gp for each title set: its
+# VTS_NN_1.VOB to VTS_NN_9.VOB joined, in any letter case; the menus are
+# left out. --recursive does not follow links to folders. trelvik, ffprobe
+# and ffmpeg are taken from the PATH.
 #
-# ffmpeg writes to a hidden .NAME.3gp.partial beside the output, which is
-# renamed to NAME.3gp only once ffmpeg succeeded and ffprobe reads the
-# finished file back: the size asked for and the options it was made with,
-# which the file records. So a failure, a full disk or an interrupt never
-# leaves a NAME.3gp behind, and a NAME.3gp newer than its source and made
-# with the same options is up to date: a run after an interrupted one goes
-# on where that one stopped.
+# Each output has a lock beside it, a hidden folder
+# .convert-for-phone-CRC-LENGTH that only one run can make and that names
+# that run (its process and host): other runs at the same time, on this
+# machine or another sharing the folder, list the file as being converted
+# by another run. A lock whose run is gone is taken over: on this host when
+# its process is gone, from another host when it is a day old. ffmpeg writes
+# into the lock, and the file is renamed to NAME.3gp only once ffmpeg
+# succeeded and ffprobe reads it back: the size asked for and what it was
+# made from and with, which the file records. So a failure, a full disk or
+# an interrupt never leaves a NAME.3gp behind, nothing is written through a
+# link, and a NAME.3gp that records this source (its size and time) and
+# these options and reads whole is up to date: a run after an interrupted
+# one goes on where that one stopped. An output name taken by a folder, a
+# link or anything else that is not a file is refused.
 #
 # The screen gives each file's number and name and one line on what became
 # of it. OUTPUT_DIR/convert-for-phone.log gets more, appended run after run
@@ -61,7 +70,7 @@
 # when every file was converted or up to date, 1 when some were not, 2 when
 # the arguments, the tools or the input folder are wrong, 130 after Ctrl-C
 # (SIGINT), 143 after SIGTERM and 129 after SIGHUP, which stop the conversion
-# under way, remove its partial file and print the summary.
+# under way, remove its lock and what it holds, and print the summary.
 
 # The video, for phones that play MPEG-4 Visual (ISO/IEC 14496-2) Simple
 # Profile up to level 3: most phones that play MPEG-4 video at all, those
@@ -89,9 +98,9 @@ FRAME_RATE=15
 # that every phone which plays only H.263 has, when this ffmpeg can make it.
 AAC_OPTIONS='-c:a aac -b:a 48k -ar 22050 -ac 1'
 AMR_OPTIONS='-c:a libopencore_amrnb -b:a 12.2k -ar 8000 -ac 1'
-# What an output records of how it was made, ahead of its filters and
-# options; a file that records anything else is made again.
-RECORD_PREFIX='convert-for-phone 2'
+# What an output records of how it was made, ahead of its filters, options
+# and source; a file that records anything else is made again.
+RECORD_PREFIX='convert-for-phone 3'
 
 me=${0##*/}
 usage() {
@@ -124,123 +133,131 @@ quote_words() {
     quoted="$quoted${quoted:+ }$word"
   done
 }
-quote_words "$0" "$@"
-command_line=$quoted
-
-# The options, before the folders. The crop options are gathered, in their
-# order, as this script's positional parameters.
-letterbox=false
-h263=false
-dry_run=false
-force=false
-recursive=false
-autocrop=false
-verbose=false
-jobs=1
-in_dir=
-out_dir=
-folders=0
-options_ended=false
-count=$#
-while [ "$count" -gt 0 ]; do
-  arg=$1
-  shift
-  count=$((count - 1))
-  if ! $options_ended && [ "$folders" -eq 0 ]; then
-    case $arg in
-      --letterbox) letterbox=true; continue ;;
-      --h263) h263=true letterbox=true; continue ;;
-      --dry-run) dry_run=true; continue ;;
-      --force) force=true; continue ;;
-      --recursive) recursive=true; continue ;;
-      --autocrop) autocrop=true; continue ;;
-      --verbose) verbose=true; continue ;;
-      --jobs)
-        [ "$count" -gt 0 ] || usage
-        jobs=$1
-        shift
-        count=$((count - 1))
-        continue
-        ;;
-      --jobs=*) jobs=${arg#--jobs=}; continue ;;
-      -ct* | -cb* | -cl* | -cr*) set -- "$@" "$arg"; continue ;;
-      --) options_ended=true; continue ;;
-      -*) usage ;;
+# parse_options ARGUMENT...: the options, before the folders, in
+# $letterbox ... $jobs, the folders in $in_dir and $out_dir, and the crop
+# options, in their order, in $crops as words for set: any argument that
+# starts with -c is one, for trelvik to take or refuse.
+parse_options() {
+  letterbox=false h263=false dry_run=false force=false recursive=false
+  autocrop=false verbose=false jobs=1 in_dir= out_dir= crops=
+  folders=0 options_ended=false
+  while [ $# -gt 0 ]; do
+    arg=$1
+    shift
+    if ! $options_ended && [ "$folders" -eq 0 ]; then
+      case $arg in
+        --letterbox) letterbox=true; continue ;;
+        --h263) h263=true letterbox=true; continue ;;
+        --dry-run) dry_run=true; continue ;;
+        --force) force=true; continue ;;
+        --recursive) recursive=true; continue ;;
+        --autocrop) autocrop=true; continue ;;
+        --verbose) verbose=true; continue ;;
+        --jobs)
+          [ $# -gt 0 ] || usage
+          jobs=$1
+          shift
+          continue
+          ;;
+        --jobs=*) jobs=${arg#--jobs=}; continue ;;
+        -c*)
+          quote_words "$arg"
+          crops="$crops $quoted"
+          continue
+          ;;
+        --) options_ended=true; continue ;;
+        -*) usage ;;
+      esac
+    fi
+    folders=$((folders + 1))
+    case $folders in
+      1) in_dir=$arg ;;
+      2) out_dir=$arg ;;
+      *) usage ;;
     esac
-  fi
-  folders=$((folders + 1))
-  case $folders in
-    1) in_dir=$arg ;;
-    2) out_dir=$arg ;;
-    *) usage ;;
+  done
+  [ "$folders" -eq 2 ] || usage
+  case $jobs in
+    '' | *[!0-9]* | 0*) usage ;;
   esac
-done
-[ "$folders" -eq 2 ] || usage
-case $jobs in
-  '' | *[!0-9]* | 0*) usage ;;
-esac
-[ "$jobs" -le 64 ] || usage
+  [ "$jobs" -le 64 ] || usage
+}
 
-if [ ! -d "$in_dir" ]; then
-  complain "no such folder: $in_dir"
-  exit 2
-fi
-if [ ! -r "$in_dir" ] || [ ! -x "$in_dir" ]; then
-  complain "cannot read the folder $in_dir"
-  exit 2
-fi
-tools='trelvik ffprobe'
-if ! $dry_run || $autocrop; then tools="$tools ffmpeg"; fi
-for tool in $tools; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    complain "$tool is not on the PATH"
+# physical_path DIR: DIR as an absolute path without links, . or .., in
+# $text, so that a VIDEO_TS folder is known by its name however it was
+# given (in/VIDEO_TS/, in/VIDEO_TS/., . from inside it).
+physical_path() {
+  text=$(CDPATH='' cd -- "$1" && pwd -P && printf x) || return 1
+  text=${text%?x}
+}
+
+# check_setup: the folders and the tools; the folders made absolute, since
+# ffmpeg and ffprobe run from the folder of their input.
+check_setup() {
+  if [ ! -d "$in_dir" ]; then
+    complain "no such folder: $in_dir"
     exit 2
   fi
-done
-# Absolute, since ffmpeg and ffprobe run from the folder of their input.
-case $in_dir in /*) ;; *) in_dir=$PWD/$in_dir ;; esac
-case $out_dir in /*) ;; *) out_dir=$PWD/$out_dir ;; esac
-if ! $dry_run && ! mkdir -p -- "$out_dir"; then
-  complain "cannot make the folder $out_dir"
-  exit 2
-fi
-
-video_options=$MPEG4_OPTIONS
-audio_options=$AAC_OPTIONS
-if $h263; then
-  video_options=$H263_OPTIONS
-  if command -v ffmpeg >/dev/null 2>&1 &&
-    ffmpeg -hide_banner -encoders 2>/dev/null | grep -q ' libopencore_amrnb '; then
-    audio_options=$AMR_OPTIONS
-  else
-    printf 'This ffmpeg has no AMR-NB encoder (libopencore_amrnb): the sound will be AAC.\n'
-  fi
-fi
-# A progress line only on a terminal; a log gets none.
-progress=false
-[ -t 1 ] && progress=true
-
-# The log, appended to; a dry run makes no file, so it has none. Only a
-# plain file is written to, never through a link.
-log_file=$out_dir/convert-for-phone.log
-log_to=/dev/null
-if ! $dry_run; then
-  if [ -L "$log_file" ] || { [ -e "$log_file" ] && [ ! -f "$log_file" ]; }; then
-    complain "the log $log_file is not a plain file"
+  if [ ! -r "$in_dir" ] || [ ! -x "$in_dir" ]; then
+    complain "cannot read the folder $in_dir"
     exit 2
   fi
-  if ! : >>"$log_file"; then
-    complain "cannot write the log $log_file"
+  tools='trelvik ffprobe'
+  if ! $dry_run || $autocrop; then tools="$tools ffmpeg"; fi
+  for tool in $tools; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      complain "$tool is not on the PATH"
+      exit 2
+    fi
+  done
+  physical_path "$in_dir" || exit 2
+  in_dir=$text
+  case $out_dir in /*) ;; *) out_dir=$PWD/$out_dir ;; esac
+  if ! $dry_run && ! mkdir -p -- "$out_dir"; then
+    complain "cannot make the folder $out_dir"
     exit 2
   fi
-  log_to=$log_file
-fi
-main_log=$log_to
+  if [ -d "$out_dir" ]; then
+    physical_path "$out_dir" || exit 2
+    out_dir=$text
+  fi
+}
 
-work=$(mktemp -d) || exit 2
-jobs_started=  # the process IDs of the jobs under way, with --jobs
-interrupted=false
-trap 'rm -rf -- "$work"' EXIT
+# choose_codecs: the video and sound options, in $video_options and
+# $audio_options.
+choose_codecs() {
+  video_options=$MPEG4_OPTIONS
+  audio_options=$AAC_OPTIONS
+  if $h263; then
+    video_options=$H263_OPTIONS
+    if command -v ffmpeg >/dev/null 2>&1 &&
+      ffmpeg -hide_banner -encoders 2>/dev/null | grep -q ' libopencore_amrnb '; then
+      audio_options=$AMR_OPTIONS
+    else
+      printf 'This ffmpeg has no AMR-NB encoder (libopencore_amrnb): the sound will be AAC.\n'
+    fi
+  fi
+}
+
+# open_log: the log, appended to, in $log_file and $log_to; a dry run makes
+# no file, so it has none ($log_to is /dev/null). Only a plain file is
+# written to, never through a link.
+open_log() {
+  log_file=$out_dir/convert-for-phone.log
+  log_to=/dev/null
+  if ! $dry_run; then
+    if [ -L "$log_file" ] || { [ -e "$log_file" ] && [ ! -f "$log_file" ]; }; then
+      complain "the log $log_file is not a plain file"
+      exit 2
+    fi
+    if ! : >>"$log_file"; then
+      complain "cannot write the log $log_file"
+      exit 2
+    fi
+    log_to=$log_file
+  fi
+  main_log=$log_to
+}
 
 # say LINE...: lines for the screen and the log.
 say() {
@@ -521,6 +538,47 @@ EOF
   esac
 }
 
+# title_parts: the VOBs of the title set whose first part is $source, 1 to
+# 9, each in any letter case, as names joined by | in $parts.
+title_parts() {
+  set_number=${source##*/}
+  set_number=${set_number#???_}
+  set_number=${set_number%%_*}
+  parts=
+  part=1
+  while [ "$part" -le 9 ]; do
+    for piece in "$media_dir"/[Vv][Tt][Ss]_"$set_number"_"$part".[Vv][Oo][Bb]; do
+      if [ -f "$piece" ]; then
+        parts="$parts${parts:+|}${piece##*/}"
+        break
+      fi
+    done
+    part=$((part + 1))
+  done
+}
+
+# source_stamp: the size and modification time of the source (of each VOB
+# of a title set), in $stamp: an output made from other bytes is not up to
+# date, whatever their times.
+source_stamp() {
+  stamp=
+  if [ "$kind" = title ]; then
+    set -f
+    saved_ifs=$IFS
+    IFS='|'
+    # shellcheck disable=SC2086 # the parts are separate words
+    set -- $parts
+    IFS=$saved_ifs
+    set +f
+  else
+    set -- "${source##*/}"
+  fi
+  for piece; do
+    stamp="$stamp $(cd -- "$media_dir" && { stat -c '%s %Y' -- "$piece" 2>/dev/null ||
+      stat -f '%z %m' -- "$piece"; })"
+  done
+}
+
 # probe_stream: what the video stream holds, by ffprobe, in $stream_width,
 # $stream_height, $aspect_x and $aspect_y (its pixels' shape), $field_order,
 # $codec and $duration; with $sized_by trelvik, its frame size must be
@@ -530,15 +588,8 @@ EOF
 probe_stream() {
   media_dir=${source%/*}
   if [ "$kind" = title ]; then
-    vob=${source##*/}
-    url=concat:
-    part=1
-    while [ "$part" -le 9 ]; do
-      piece=${vob%_1.*}_$part.${vob##*.}
-      [ -f "$media_dir/$piece" ] && url="$url$piece|"
-      part=$((part + 1))
-    done
-    url=${url%|}
+    title_parts
+    url=concat:$parts
   else
     url=file:${source##*/}
   fi
@@ -646,7 +697,8 @@ choose_picture() {
   fi
   [ "$sized_by" = trelvik ] ||
     picture="$picture (trelvik does not read this container: ffprobe sized it)"
-  record="$RECORD_PREFIX; $filters; $video_options; $audio_options"
+  source_stamp
+  record="$RECORD_PREFIX; $filters; $video_options; $audio_options; source$stamp"
 }
 
 # shape_name WIDTH HEIGHT: the shape of a picture WIDTH:HEIGHT as people
@@ -665,11 +717,12 @@ shape_name() {
   done
 }
 
-# make_output: makes the output of the input through its partial file, or
+# make_output: makes the output of the input through a file of its own, or
 # says that it is up to date or, in a dry run, what it would make.
 make_output() {
   output=$out_dir/$output_rel
-  if ! $force && [ -f "$output" ] && up_to_date "$output" "$source" "$kind"; then
+  output_name_free || return
+  if ! $force && up_to_date; then
     say "up to date: $output_rel"
     finish uptodate
     return
@@ -679,14 +732,93 @@ make_output() {
     finish converted
     return
   fi
-
   folder=${output%/*}
   if ! mkdir -p -- "$folder"; then
     refuse "cannot make the folder $folder"
     return
   fi
-  partial=$folder/.${output##*/}.partial
-  printf '%s' "$partial" >"$work/partial.$index"
+  physical_path "$folder"
+  if [ "$text" != "$folder" ]; then
+    refuse "the folder $folder is reached through a link"
+    return
+  fi
+  take_lock || return
+  # Another run may have made it since it was looked at.
+  if ! $force && up_to_date; then
+    release_lock
+    say "up to date: $output_rel"
+    finish uptodate
+    return
+  fi
+  if run_ffmpeg && check_made && put_in_place; then
+    release_lock
+    say "--> $output_rel  $picture"
+    finish converted
+  else
+    release_lock
+  fi
+}
+
+# output_name_free: whether the output name is free for a file: nothing, or
+# a regular file; else the input is refused.
+output_name_free() {
+  if [ -L "$output" ]; then
+    refuse "its output name ${output##*/} is taken by a link"
+  elif [ -d "$output" ]; then
+    refuse "its output name ${output##*/} is taken by a folder"
+  elif [ -e "$output" ] && [ ! -f "$output" ]; then
+    refuse "its output name ${output##*/} is taken by something that is not a file"
+  else
+    return 0
+  fi
+  return 1
+}
+
+# take_lock: the output's lock, $lock: a folder beside the output that only
+# one run can make (mkdir makes it or fails, on a shared folder too), which
+# names the run that holds it and in which that run makes the file,
+# $partial: no other run writes there, and no name in it is anyone else's.
+# Its name is short and fixed by the output's, so that every run finds it.
+# A lock whose run is gone is taken over.
+take_lock() {
+  lock=$folder/.convert-for-phone-$(printf '%s' "${output##*/}" | cksum | awk '{ print $1 "-" $2 }')
+  taking_over=false
+  while ! mkdir -- "$lock" 2>/dev/null; do
+    owner=$(cat -- "$lock/owner" 2>/dev/null)
+    if ! $taking_over && lock_abandoned "$owner"; then
+      # Renamed first: of two runs that take it over, one renames it.
+      mv -- "$lock" "$lock.$$" 2>/dev/null && rm -rf -- "$lock.$$"
+      taking_over=true
+      continue
+    fi
+    refuse "another run is converting it (${owner:-just started})"
+    return 1
+  done
+  printf 'process %s on %s\n' "$$" "$host" >"$lock/owner"
+  printf '%s' "$lock" >"$work/lock.$index"
+  partial=$lock/part.3gp
+}
+
+# lock_abandoned OWNER: whether the run that holds $lock ("process PID on
+# HOST") is gone: on this host, when no such process is left; on another,
+# which cannot be asked, when the lock is a day old.
+lock_abandoned() {
+  owner_pid=${1#process } owner_pid=${owner_pid%% *}
+  if [ -n "$1" ] && [ "${1#* on }" = "$host" ]; then
+    ! ps -p "$owner_pid" >/dev/null 2>&1
+  else
+    [ -n "$(find "$lock" -prune -mmin +1440 2>/dev/null)" ]
+  fi
+}
+
+# release_lock: removes the lock of the input and what it holds.
+release_lock() {
+  rm -rf -- "$lock"
+  rm -f -- "$work/lock.$index"
+}
+
+# run_ffmpeg: converts the input into $partial.
+run_ffmpeg() {
   progress_file=$work/progress.$index
   # shellcheck disable=SC2086 # the options are meant to split into words.
   set -- ffmpeg -nostdin -hide_banner -loglevel error -y \
@@ -697,10 +829,10 @@ make_output() {
   set -- "$@" -f 3gp "file:$partial"
   note_command cd "$media_dir"
   note_command "$@"
-  (cd -- "$media_dir" && exec "$@") 2>"$work/ffmpeg-said.$index" &
   # ffmpeg's messages go to a file, quoted when it fails: on Ctrl-C, which
   # a terminal gives ffmpeg too, it says what it could not finish, and the
   # summary says what is on the disk.
+  (cd -- "$media_dir" && exec "$@") 2>"$work/ffmpeg-said.$index" &
   ffmpeg_pid=$!
   printf '%s' "$ffmpeg_pid" >"$work/ffmpeg.$index"
   if $progress && [ "$jobs" -eq 1 ]; then
@@ -710,50 +842,58 @@ make_output() {
   status=$?
   rm -f -- "$work/ffmpeg.$index"
   note_file "$work/ffmpeg-said.$index"
-  if [ "$status" -ne 0 ]; then
-    rm -f -- "$partial"
-    if [ -s "$work/ffmpeg-said.$index" ]; then
-      refuse "ffmpeg failed (exit code $status)" "$(tail -n 1 "$work/ffmpeg-said.$index")" ffmpeg
-    else
-      refuse "ffmpeg failed (exit code $status)"
-    fi
-    return
+  [ "$status" -eq 0 ] && return 0
+  if [ -s "$work/ffmpeg-said.$index" ]; then
+    refuse "ffmpeg failed (exit code $status)" "$(tail -n 1 "$work/ffmpeg-said.$index")" ffmpeg
+  else
+    refuse "ffmpeg failed (exit code $status)"
   fi
-  # ffmpeg can end with 0 though it could not finish the file (a full disk
-  # when it writes the index): the file must read back as what was asked.
+  return 1
+}
+
+# check_made: whether $partial reads back as what was asked: ffmpeg can end
+# with 0 though it could not finish the file (a full disk when it writes the
+# index).
+check_made() {
   made=$(ffprobe -v error -select_streams v:0 \
     -show_entries stream=width,height:stream_tags=handler_name \
     -of default=noprint_wrappers=1 "file:$partial" 2>&1)
   expected="width=176
 height=$output_height
 TAG:handler_name=$record"
-  if [ "$made" != "$expected" ]; then
-    rm -f -- "$partial"
-    refuse "ffmpeg did not finish the file (ffprobe: $(printf '%s\n' "$made" | head -n 1))"
-    return
-  fi
-  if ! mv -f -- "$partial" "$output"; then
-    rm -f -- "$partial"
-    refuse "cannot rename the finished file to $output"
-    return
-  fi
-  rm -f -- "$work/partial.$index"
-  say "--> $output_rel  $picture"
-  finish converted
+  [ "$made" = "$expected" ] && return 0
+  refuse "ffmpeg did not finish the file (ffprobe: $(printf '%s\n' "$made" | head -n 1))"
+  return 1
 }
 
-# up_to_date OUTPUT SOURCE KIND: whether OUTPUT is newer than its source
-# (every VOB of a title set) and records the options of $record.
-up_to_date() {
-  if [ "$3" = title ]; then
-    for piece in "${2%_1.*}"_[1-9]."${2##*.}"; do
-      [ ! -f "$piece" ] || [ "$1" -nt "$piece" ] || return 1
-    done
-  else
-    [ "$1" -nt "$2" ] || return 1
+# put_in_place: renames $partial to the output, which must still be a
+# regular file or nothing. $work/renaming.INDEX tells an interrupt that the
+# output may be there already.
+put_in_place() {
+  output_name_free || return 1
+  : >"$work/renaming.$index"
+  if ! mv -f -- "$partial" "$output"; then
+    refuse "cannot rename the finished file to $output"
+    return 1
   fi
-  recorded=$(ffprobe -v error -select_streams v:0 -show_entries stream_tags=handler_name \
-    -of default=noprint_wrappers=1:nokey=1 "file:$1" 2>/dev/null)
+  # A folder made at the output name since it was looked at takes the file
+  # in.
+  if [ -d "$output" ]; then
+    rm -f -- "$output/${partial##*/}"
+    refuse "its output name ${output##*/} is taken by a folder"
+    return 1
+  fi
+}
+
+# up_to_date: whether the output is a complete file made from this source,
+# as it is now, with these filters and options: it records them, and all of
+# its packets read (a file cut short keeps its index and record at the
+# front, and ffprobe says "partial file" for what is missing).
+up_to_date() {
+  [ -f "$output" ] && [ ! -L "$output" ] || return 1
+  recorded=$(ffprobe -v error -count_packets -select_streams v:0 \
+    -show_entries stream_tags=handler_name \
+    -of default=noprint_wrappers=1:nokey=1 "file:$output" 2>&1)
   [ "$recorded" = "$record" ]
 }
 
@@ -826,18 +966,19 @@ walk() {
   shift
   case ${walk_dir##*/} in
     [Vv][Ii][Dd][Ee][Oo]_[Tt][Ss])
-      # A DVD's title sets, each named by its first VOB. VIDEO_TS.VOB and
-      # VTS_NN_0.VOB hold the menus.
-      for entry in "$walk_dir"/[Vv][Tt][Ss]_[0-9][0-9]_1.[Vv][Oo][Bb]; do
-        [ -f "$entry" ] && visit title "$entry" "$@"
-      done
+      walk_dvd "$@"
       return 0
       ;;
   esac
-  for entry in "$walk_dir"/*; do
+  # Hidden files too: .[!.]* and ..?* are every name that starts with a
+  # dot but . and .. themselves.
+  for entry in "$walk_dir"/* "$walk_dir"/.[!.]* "$walk_dir"/..?*; do
     case ${entry##*/} in
+      .convert-for-phone-*) ;;
       *.[aA][vV][iI] | *.[mM][pP][gG] | *.[mM][pP][eE][gG] | *.[vV][oO][bB])
-        if [ -f "$entry" ]; then
+        if [ -L "$entry" ] && [ -d "$entry" ]; then
+          visit "a link to a folder, not a file" "$entry"
+        elif [ -f "$entry" ]; then
           visit file "$entry" "$@"
         elif [ -d "$entry" ] && $recursive; then
           walk_folder "$entry" "$@"
@@ -852,7 +993,9 @@ walk() {
         fi
         ;;
       *)
-        if [ -d "$entry" ] && $recursive; then
+        # A link to a folder is not followed: it could lead back into what
+        # is walked, for ever.
+        if [ -d "$entry" ] && [ ! -L "$entry" ] && $recursive; then
           walk_folder "$entry" "$@"
         fi
         ;;
@@ -865,6 +1008,30 @@ walk_folder() {
   else
     visit "cannot read the folder" "$1"
   fi
+}
+
+# walk_dvd [CROP...]: visits the title sets of the DVD's VIDEO_TS folder
+# $walk_dir, each named by its first VOB (VTS_NN_1.VOB, in any letter
+# case); VIDEO_TS.VOB and VTS_NN_0.VOB hold the menus. A title set without
+# its first part is listed, by its first VOB found.
+walk_dvd() {
+  sets_seen=
+  for entry in "$walk_dir"/[Vv][Tt][Ss]_[0-9][0-9]_[1-9].[Vv][Oo][Bb]; do
+    [ -f "$entry" ] || continue
+    name=${entry##*/}
+    set_number=${name#???_}
+    set_number=${set_number%%_*}
+    case $name in
+      ???_??_1.*) visit title "$entry" "$@" ;;
+      *)
+        case " $sets_seen " in *" $set_number "*) continue ;; esac
+        for first in "$walk_dir"/[Vv][Tt][Ss]_"$set_number"_1.[Vv][Oo][Bb]; do :; done
+        [ -f "$first" ] ||
+          visit "part of title set $set_number, whose first part VTS_${set_number}_1.VOB is missing" "$entry"
+        ;;
+    esac
+    sets_seen="$sets_seen $set_number"
+  done
 }
 
 # visit KIND PATH [CROP...]: counts the input, or on the second walk
@@ -924,8 +1091,8 @@ visit() {
 }
 
 # With --jobs: the number of jobs under way before the input being visited,
-# and printing the lines of those that are done, whole and in order.
-printed=0
+# and printing the lines of those that are done, whole and in order
+# ($printed of them so far).
 running() {
   count=0
   n=$((printed + 1))
@@ -1032,24 +1199,21 @@ interrupt() {
     kill "$text" 2>/dev/null
   done
   wait
-  for partial_file in "$work"/partial.*; do
-    [ -e "$partial_file" ] || continue
-    read_file "$partial_file"
-    rm -f -- "$text"
+  # Each lock held, with what ffmpeg made in it. A file whose rename was
+  # under way is there, or not, whole: the summary says which.
+  for lock_file in "$work"/lock.*; do
+    [ -e "$lock_file" ] || continue
+    n=${lock_file##*.}
+    read_file "$lock_file"
+    if [ -e "$work/renaming.$n" ] && [ ! -e "$text/part.3gp" ]; then
+      printf 'converted\n' >"$work/outcome.$n"
+    fi
+    rm -rf -- "$text"
   done
   $progress && clear_progress
   [ "$jobs" -eq 1 ] || print_finished
   summary
 }
-trap 'interrupt 130' INT
-trap 'interrupt 143' TERM
-trap 'interrupt 129' HUP
-
-printf 'RIFF0000AVI LIST%048dAAAAAAAA' 0 >"$work/crops.avi"
-if ! ask_reference_crops "$@"; then
-  complain "trelvik does not say which crops it takes from: $*"
-  exit 2
-fi
 # note_header: the header of this run's part of the log, which a dry run
 # has only on the screen with --verbose.
 note_header() {
@@ -1062,19 +1226,11 @@ note_header() {
   done
   note ''
 }
-note_header
 
-counting=true
-index=0
-total=0
-titles=0
-walk "$in_dir" "$@"
-total=$index
-counting=false
-index=0
-run_started=$(date +%s)
-walk "$in_dir" "$@"
-if [ "$jobs" -gt 1 ]; then
+# wait_for_jobs: with --jobs, waits for the last of them, printing the
+# lines of each as it is done.
+wait_for_jobs() {
+  [ "$jobs" -gt 1 ] || return 0
   while jobs_running; do
     sleep 0.2 2>/dev/null || sleep 1
     show_jobs_progress
@@ -1083,5 +1239,44 @@ if [ "$jobs" -gt 1 ]; then
   wait
   print_finished
   $progress && clear_progress
-fi
-summary
+}
+
+main() {
+  quote_words "$0" "$@"
+  command_line=$quoted
+  parse_options "$@"
+  eval "set -- $crops"
+  check_setup
+  choose_codecs
+  # A progress line only on a terminal; a log gets none.
+  progress=false
+  [ -t 1 ] && progress=true
+  open_log
+  host=$(uname -n)
+  work=$(mktemp -d) || exit 2
+  jobs_started=  # the process IDs of the jobs under way, with --jobs
+  interrupted=false
+  trap 'rm -rf -- "$work"' EXIT
+  trap 'interrupt 130' INT
+  trap 'interrupt 143' TERM
+  trap 'interrupt 129' HUP
+
+  printf 'RIFF0000AVI LIST%048dAAAAAAAA' 0 >"$work/crops.avi"
+  if ! ask_reference_crops "$@"; then
+    complain "trelvik does not say which crops it takes from: $*"
+    exit 2
+  fi
+  note_header
+  # Two walks of the same folders: one to count the inputs, one to convert
+  # them, so that each is numbered [i/N] as it starts.
+  counting=true index=0 titles=0
+  walk "$in_dir" "$@"
+  total=$index
+  counting=false index=0 printed=0
+  run_started=$(date +%s)
+  walk "$in_dir" "$@"
+  wait_for_jobs
+  summary
+}
+
+main "$@"

@@ -126,8 +126,8 @@ check_no_stray_outputs() {
   for stem in "0 not a video" cut-short mpeg1-audio-only mpeg4-in-ps-640x360 notes; do
     [ ! -e "$1/$stem.3gp" ] || error "$stem.3gp was made"
   done
-  for partial in "$1"/.*.partial; do
-    [ ! -e "$partial" ] || error "a partial file is left: $partial"
+  for partial in "$1"/.*.partial "$1"/.convert-for-phone-*; do
+    [ ! -e "$partial" ] || error "a partial file or a lock is left: $partial"
   done
 }
 

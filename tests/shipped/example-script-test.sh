@@ -597,8 +597,7 @@ resume() {
   cp "$data/avi-mjpeg-320x240.avi" "$data/dvd-16x9-720x576.vob" "$data/mpeg1-352x288.mpg" "$work/in/"
   convert first -ct8 "$work/in" "$work/out"
   [ "$status" -eq 0 ] || error "the first run: exit status $status"
-  # Older than anything made from now on.
-  touch -d '2001-01-01' "$work/in"/*
+  # The outputs' own times do not count.
   touch -d '2002-01-01' "$work/out"/*
   for f in "$work/out"/*; do cp -p "$f" "$f.first"; done
   convert again -ct8 "$work/in" "$work/out"
@@ -627,18 +626,36 @@ resume() {
   # A dry run reads the records too.
   convert dry --dry-run -ct16 --letterbox "$work/in" "$work/out"
   [ "$(grep -c '^up to date: ' "$work/dry.log")" -eq 3 ] || error "--dry-run: not every file up to date"
+  # A source replaced by another video of the same frame size with an older
+  # time (a restore from a backup), and an output cut to a third, which
+  # keeps its index and record at the front: both made again, only they.
+  cp "$data/vcd-352x288.mpg" "$work/in/mpeg1-352x288.mpg"
+  touch -d '2000-01-01' "$work/in/mpeg1-352x288.mpg"
+  cut=$work/out/dvd-16x9-720x576.3gp
+  head -c "$(($(wc -c <"$cut") / 3))" "$cut" >"$work/cut" && cat "$work/cut" >"$cut"
+  convert replaced -ct16 --letterbox "$work/in" "$work/out"
+  [ "$(grep -c '^-->' "$work/replaced.log")" -eq 2 ] &&
+    grep -q -- '^--> mpeg1-352x288.3gp  ' "$work/replaced.log" &&
+    grep -q -- '^--> dvd-16x9-720x576.3gp  ' "$work/replaced.log" ||
+    error "a replaced source and a cut output were not both made again, and only they: $(grep -- '^-->' "$work/replaced.log")"
 }
 
 # await_second OUT: waits, 30 s at most, until the second file's conversion
 # into OUT is under way, and half a second more; fails if it never starts.
 await_second() {
   tries=0
-  while [ ! -e "$1/.b-second.3gp.partial" ] && [ "$tries" -lt 300 ]; do
+  while [ ! -e "$1/$(lock_of b-second.3gp)/part.3gp" ] && [ "$tries" -lt 300 ]; do
     sleep 0.1
     tries=$((tries + 1))
   done
-  [ -e "$1/.b-second.3gp.partial" ] || return 1
+  [ -e "$1/$(lock_of b-second.3gp)/part.3gp" ] || return 1
   sleep 0.5
+}
+
+# lock_of NAME: the name of the lock that the script takes to make NAME,
+# in which ffmpeg writes.
+lock_of() {
+  printf '.convert-for-phone-%s' "$(printf '%s' "$1" | cksum | awk '{ print $1 "-" $2 }')"
 }
 
 interrupt() {
@@ -667,7 +684,7 @@ interrupt() {
     files=$(made_files "$out" | tr '\n' ' ')
     case $jobs in
       1) [ "$files" = "a-first.3gp " ] || error "$signal: left in the output folder: $files" ;;
-      *) case $files in *b-second* | *partial*) error "$signal with --jobs: left: $files" ;; esac ;;
+      *) case $files in *b-second* | *convert-for-phone-*) error "$signal with --jobs: left: $files" ;; esac ;;
     esac
     grep -qx '  b-second.avi: interrupted, nothing made' "$work/stop.log" ||
       error "$signal with --jobs $jobs: the summary does not list the interrupted file"
