@@ -1060,14 +1060,7 @@ visit() {
   # only in their extension must not overwrite each other.
   claimed=
   if [ "$kind" = file ] || [ "$kind" = title ]; then
-    claim=$work/claims/$output_rel
-    mkdir -p -- "${claim%/*}"
-    if [ -e "$claim" ]; then
-      read_file "$claim"
-      claimed=$text
-    else
-      printf '%s' "$rel" >"$claim"
-    fi
+    claim_output
   fi
   if [ "$jobs" -eq 1 ]; then
     convert "$index" "$kind" "$path" "$rel" "$output_rel" "$claimed" "$@"
@@ -1088,6 +1081,28 @@ visit() {
   log_to=$main_log
   jobs_started="$jobs_started $!"
   print_finished
+}
+
+# claim_output: the input that already has the output name $output_rel, in
+# $claimed, or nothing when it is free, which it then is no longer. A claim
+# is a folder in $work named by the checksum of the output name, holding
+# the name and the input's: a folder and a file may have the same name in
+# OUTPUT_DIR (a.3gp and a.3gp/b.3gp), never two claims.
+claim_output() {
+  key=$work/claims/$(printf '%s' "$output_rel" | cksum | tr ' ' -)
+  n=0
+  while [ -e "$key.$n" ]; do
+    read_file "$key.$n/output"
+    if [ "$text" = "$output_rel" ]; then
+      read_file "$key.$n/input"
+      claimed=$text
+      return
+    fi
+    n=$((n + 1))
+  done
+  mkdir -p -- "$key.$n"
+  printf '%s' "$output_rel" >"$key.$n/output"
+  printf '%s' "$rel" >"$key.$n/input"
 }
 
 # With --jobs: the number of jobs under way before the input being visited,

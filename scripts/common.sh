@@ -55,8 +55,8 @@ BUILD_PACKAGES=(cmake make g++ libc6-dev)
 # Debian's 32-bit Wine, which needs the i386 architecture.
 MINGW_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686)
 WINDOWS_PACKAGES=("${MINGW_PACKAGES[@]}" wine64 wine32:i386)
-# The example script's test converts with ffmpeg; the manual page is checked
-# with groff.
-EXAMPLE_PACKAGES=(ffmpeg groff-base)
+# The example script's test converts with ffmpeg and spreads a library over
+# GNU parallel's workers; the manual page is checked with groff.
+EXAMPLE_PACKAGES=(ffmpeg groff-base parallel)
 # The fuzz targets are built with clang's libFuzzer.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -969,8 +969,168 @@ EOF
     error "--autocrop -ct0: $(grep '^Cropping' "$work/film-top/convert-for-phone.log")"
 }
 
+hostile() {
+  # Links and folders at the names the script writes: nothing is written
+  # through a link, a link is neither renamed nor removed, and an output name
+  # taken by a link or a folder is refused, the status 1.
+  mkdir "$work/in" "$work/out"
+  for name in x linked folder; do cp "$data/avi-mjpeg-320x240.avi" "$work/in/$name.avi"; done
+  printf 'keep\n' >"$work/v.txt"
+  ln -s ../v.txt "$work/out/.x.3gp.partial"
+  ln -s ../v.txt "$work/out/linked.3gp"
+  ln -s ../v.txt "$work/out/$(lock_of x.3gp)"
+  mkdir "$work/out/folder.3gp"
+  convert links "$work/in" "$work/out"
+  [ "$status" -eq 1 ] || error "links: exit status $status, not 1"
+  [ "$(cat "$work/v.txt")" = keep ] || error "a file was written through a link"
+  [ -L "$work/out/linked.3gp" ] && [ -L "$work/out/.x.3gp.partial" ] || error "a link was renamed or removed"
+  [ -z "$(ls -A "$work/out/folder.3gp")" ] || error "a file was put in a folder at an output name"
+  check_listed "$work/links.log" 'Not converted:' '' 'folder.avi|its output name folder.3gp is taken by a folder
+linked.avi|its output name linked.3gp is taken by a link
+x.avi|another run is converting it (just started)'
+  # With --recursive, a folder a.3gp beside a.avi takes the name a.3gp first.
+  mkdir -p "$work/tree/a.3gp"
+  cp "$data/avi-mjpeg-320x240.avi" "$work/tree/a.avi"
+  cp "$data/mpeg1-352x288.mpg" "$work/tree/a.3gp/b.mpg"
+  convert tree --recursive "$work/tree" "$work/tree-out"
+  [ "$status" -eq 1 ] && [ -f "$work/tree-out/a.3gp/b.3gp" ] && [ ! -s "$work/tree.err" ] ||
+    error "a folder a.3gp beside a.avi: exit status $status, $(cat "$work/tree.err")"
+  check_listed "$work/tree.log" 'Not converted:' '' 'a.avi|its output name a.3gp is taken by a folder'
+
+  # A DVD's VIDEO_TS folder however it is given; parts in another letter
+  # case joined; a title set without its first part listed.
+  dvd=$work/dvd/VIDEO_TS
+  mkdir -p "$dvd"
+  cp "$data/dvd-16x9-720x576.vob" "$dvd/VTS_01_1.VOB"
+  cp "$data/dvd-16x9-720x576.vob" "$dvd/vts_01_2.vob"
+  cp "$data/dvd-4x3-720x576.vob" "$dvd/VTS_02_2.VOB"
+  cp "$data/mpeg2-720x576.mpg" "$dvd/VIDEO_TS.VOB"
+  one=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$data/dvd-16x9-720x576.vob")
+  for given in "$dvd/" "$dvd/." "$dvd/../VIDEO_TS" .; do
+    rm -rf "$work/dvd-out"
+    (cd "$dvd" && convert dvd --force "$given" "$work/dvd-out")
+    [ "$status" -eq 1 ] && [ "$(made_files "$work/dvd-out")" = TITLE_01.3gp ] ||
+      error "VIDEO_TS given as $given: exit status $status, made $(made_files "$work/dvd-out" | tr '\n' ' ')"
+    check_listed "$work/dvd.log" 'Not converted:' '' 'VTS_02_2.VOB|part of title set 02, whose first part VTS_02_1.VOB is missing'
+  done
+  title=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/dvd-out/TITLE_01.3gp")
+  awk -v one="$one" -v title="$title" 'BEGIN { exit !(title > one * 1.5) }' ||
+    error "parts in another letter case: title set 1 lasts $title s, not about twice $one s"
+
+  # --recursive through links that loop: each folder once, and the run ends.
+  mkdir -p "$work/loop/sub"
+  cp "$data/avi-mjpeg-320x240.avi" "$work/loop/sub/clip.avi"
+  ln -s . "$work/loop/again"
+  ln -s .. "$work/loop/sub/up"
+  timeout 120 sh "$script" --recursive "$work/loop" "$work/loop-out" >"$work/loop.log" 2>&1
+  status=$?
+  made=$(cd "$work/loop-out" && find . -name '*.3gp' | sort | tr '\n' ' ')
+  [ "$status" -eq 0 ] && [ "$made" = "./sub/clip.3gp " ] ||
+    error "link loops: exit status $status, made $made"
+
+  # Hidden files, and a name whose output fits the name limit, converted.
+  mkdir "$work/hidden"
+  long=$(printf '%0246d' 0)
+  for name in .hidden.avi ..avi "$long.avi"; do cp "$data/avi-mjpeg-320x240.avi" "$work/hidden/$name"; done
+  convert hidden "$work/hidden" "$work/hidden-out"
+  [ "$status" -eq 0 ] && [ -f "$work/hidden-out/.hidden.3gp" ] && [ -f "$work/hidden-out/..3gp" ] &&
+    [ -f "$work/hidden-out/$long.3gp" ] || error "hidden files and a long name: exit status $status, made $(made_files "$work/hidden-out")"
+
+  # A signal while the finished file is renamed: the summary says what is on
+  # the disk. mv is slowed so that the signal comes while it runs.
+  mkdir "$work/slow-mv" "$work/rename"
+  real_mv=$(command -v mv)
+  printf '#!/bin/sh\n: >"%s/mv.started"\nsleep 2\nexec "%s" "$@"\n' "$work" "$real_mv" >"$work/slow-mv/mv"
+  chmod +x "$work/slow-mv/mv"
+  cp "$data/avi-mjpeg-320x240.avi" "$work/rename/"
+  PATH=$work/slow-mv:$PATH sh "$script" "$work/rename" "$work/rename-out" >"$work/rename.log" 2>&1 &
+  pid=$!
+  tries=0
+  while [ ! -e "$work/mv.started" ] && [ "$tries" -lt 300 ]; do sleep 0.1; tries=$((tries + 1)); done
+  kill -TERM "$pid"
+  wait "$pid"
+  status=$?
+  if [ -f "$work/rename-out/avi-mjpeg-320x240.3gp" ]; then
+    grep -qx "Converted 1 of 1 file to $work/rename-out." "$work/rename.log" &&
+      ! grep -q 'nothing made' "$work/rename.log" ||
+      error "a signal during the rename: the file is there, the summary says: $(tail -n 4 "$work/rename.log")"
+  else
+    grep -q 'interrupted, nothing made' "$work/rename.log" ||
+      error "a signal during the rename: no file, the summary says: $(tail -n 4 "$work/rename.log")"
+  fi
+  [ "$status" -eq 143 ] || error "a signal during the rename: exit status $status, not 143"
+}
+
+# Runs of the script at once over the same folders, as cron, a second
+# terminal or several machines sharing the folders start them.
+shared() {
+  mkdir "$work/in"
+  for n in 1 2 3 4 5 6; do cp "$data/avi-mjpeg-320x240.avi" "$work/in/clip $n.avi"; done
+  make_fake_ffmpeg
+  # Each conversion takes a second, so that the runs meet.
+  FAKE_FFMPEG=overlap
+  export FAKE_FFMPEG
+  for runs in 2 3 2 3; do
+    rm -rf "$work/out"
+    n=1
+    while [ "$n" -le "$runs" ]; do
+      with_path "$work/fake" sh "$script" "$work/in" "$work/out" >"$work/run.$n" 2>&1 &
+      n=$((n + 1))
+    done
+    wait
+    converted=$(cat "$work"/run.* | grep -c '^-->')
+    [ "$converted" -eq 6 ] || error "$runs runs at once converted $converted files between them, not 6"
+    for output in "$work/out"/*.3gp; do
+      [ "$(probe "$output" width,height)" = 176,132 ] || error "$runs runs at once: ${output##*/} is not whole"
+    done
+    [ "$(made_files "$work/out" | wc -l)" -eq 6 ] || error "$runs runs at once left: $(made_files "$work/out")"
+    # What a run did not convert, another was converting, or had made.
+    cat "$work"/run.* | grep -v '^\[\|^-->\|^up to date: \|^refused: another run is converting it (process [0-9]* on .*)$' |
+      grep -v '^$\|^Converted \|^Up to date already\|^Not converted:\|^  clip [1-6].avi: another run is converting it\|^Each step' &&
+      error "$runs runs at once: a line of another kind"
+    rm -f "$work"/run.*
+  done
+
+  # A lock whose run is gone is taken over: on this host when its process is
+  # gone, from another host when it is a day old; a fresh lock of another
+  # host's run is respected.
+  rm -rf "$work/out"
+  mkdir -p "$work/out/$(lock_of 'clip 1.3gp')" "$work/out/$(lock_of 'clip 2.3gp')" "$work/out/$(lock_of 'clip 3.3gp')"
+  printf 'process 999999999 on %s\n' "$(uname -n)" >"$work/out/$(lock_of 'clip 1.3gp')/owner"
+  printf 'process 1 on elsewhere\n' >"$work/out/$(lock_of 'clip 2.3gp')/owner"
+  printf 'process 1 on elsewhere\n' >"$work/out/$(lock_of 'clip 3.3gp')/owner"
+  touch -d '3 days ago' "$work/out/$(lock_of 'clip 3.3gp')"
+  unset FAKE_FFMPEG
+  convert locks "$work/in" "$work/out"
+  [ "$status" -eq 1 ] || error "locks: exit status $status, not 1"
+  check_listed "$work/locks.log" 'Not converted:' '' 'clip 2.avi|another run is converting it (process 1 on elsewhere)'
+  [ -f "$work/out/clip 1.3gp" ] && [ -f "$work/out/clip 3.3gp" ] ||
+    error "an abandoned lock was not taken over: $(made_files "$work/out")"
+
+  # A library spread over GNU parallel's workers as examples/README.md
+  # shows, a folder a job, with this machine as three workers: the same
+  # files as one run with --recursive.
+  mkdir -p "$work/lib/films/Old DVD/VIDEO_TS" "$work/lib/tapes"
+  cp "$data/dvd-16x9-720x576.vob" "$work/lib/films/Old DVD/VIDEO_TS/VTS_01_1.VOB"
+  cp "$data/dv-720x576.avi" "$work/lib/tapes/tape 1.avi"
+  cp "$data/dv-720x576.avi" "$work/lib/tapes/tape 2.avi"
+  cp "$data/avi-mjpeg-320x240.avi" "$work/lib/top.avi"
+  printf '3/:\n' >"$work/hosts"
+  command=$(sed -n 's/^  *\(cd .* && find . -type d | parallel .*\)$/\1/p' "$source_dir/examples/README.md")
+  [ -n "$command" ] || error "no GNU parallel command in examples/README.md"
+  command=$(printf '%s\n' "$command" | sed "s|/srv/videos|$work/lib|g; s|/srv/phone|$work/par-out|g;
+    s|--sshloginfile hosts|--sshloginfile $work/hosts|; s| convert-for-phone.sh | sh $script |")
+  sh -c "$command" >"$work/parallel.log" 2>&1 || error "GNU parallel: $(tail -n 5 "$work/parallel.log")"
+  sh "$script" --recursive "$work/lib" "$work/rec-out" >/dev/null 2>&1
+  for out in par-out rec-out; do
+    (cd "$work/$out" && find . -name '*.3gp' | sort) >"$work/$out.made"
+  done
+  [ "$(wc -l <"$work/rec-out.made")" -eq 4 ] && cmp -s "$work/par-out.made" "$work/rec-out.made" ||
+    error "GNU parallel made [$(tr '\n' ' ' <"$work/par-out.made")], --recursive [$(tr '\n' ' ' <"$work/rec-out.made")]"
+}
+
 case $group in
-  outcomes | failures | resume | interrupt | folders | names | playback) "$group" ;;
+  outcomes | failures | resume | interrupt | folders | names | playback | hostile | shared) "$group" ;;
   *) echo "unknown group $group" >&2; exit 2 ;;
 esac
 
