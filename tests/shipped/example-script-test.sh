@@ -627,17 +627,25 @@ resume() {
   convert dry --dry-run -ct16 --letterbox "$work/in" "$work/out"
   [ "$(grep -c '^up to date: ' "$work/dry.log")" -eq 3 ] || error "--dry-run: not every file up to date"
   # A source replaced by another video of the same frame size with an older
-  # time (a restore from a backup), and an output cut to a third, which
-  # keeps its index and record at the front: both made again, only they.
+  # time (a restore from a backup): made again, and only it.
   cp "$data/vcd-352x288.mpg" "$work/in/mpeg1-352x288.mpg"
   touch -d '2000-01-01' "$work/in/mpeg1-352x288.mpg"
-  cut=$work/out/dvd-16x9-720x576.3gp
-  head -c "$(($(wc -c <"$cut") / 3))" "$cut" >"$work/cut" && cat "$work/cut" >"$cut"
   convert replaced -ct16 --letterbox "$work/in" "$work/out"
-  [ "$(grep -c '^-->' "$work/replaced.log")" -eq 2 ] &&
-    grep -q -- '^--> mpeg1-352x288.3gp  ' "$work/replaced.log" &&
-    grep -q -- '^--> dvd-16x9-720x576.3gp  ' "$work/replaced.log" ||
-    error "a replaced source and a cut output were not both made again, and only they: $(grep -- '^-->' "$work/replaced.log")"
+  [ "$(grep -c '^-->' "$work/replaced.log")" -eq 1 ] &&
+    grep -q -- '^--> mpeg1-352x288.3gp  ' "$work/replaced.log" ||
+    error "a replaced source was not made again, or not only it: $(grep -- '^-->' "$work/replaced.log")"
+  # An output of three seconds cut to a third, which keeps its index and
+  # record at the front: made again.
+  mkdir "$work/long"
+  ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=320x240:rate=25 -t 3 \
+    -c:v mpeg4 -q:v 4 "$work/long/long.avi" || error "cannot make the long clip"
+  convert long "$work/long" "$work/long-out"
+  cut=$work/long-out/long.3gp
+  head -c "$(($(wc -c <"$cut") / 3))" "$cut" >"$work/cut" && cat "$work/cut" >"$cut"
+  [ "$(ffprobe -v error -show_entries stream_tags=handler_name -of csv=p=0 "$cut" | wc -l)" -ge 1 ] ||
+    error "the cut output lost its record: the case shows nothing"
+  convert cut "$work/long" "$work/long-out"
+  grep -q -- '^--> long.3gp  ' "$work/cut.log" || error "an output cut short was not made again"
 }
 
 # await_second OUT: waits, 30 s at most, until the second file's conversion
