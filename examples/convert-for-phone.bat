@@ -39,16 +39,19 @@ rem VTS_NN_9.VOB joined; the menus are left out. trelvik.exe, ffprobe.exe and
 rem ffmpeg.exe are taken from beside this file, else from the PATH, never
 rem from the folders being converted.
 rem
-rem ffmpeg writes to a hidden .NAME.3gp.partial beside the output, which is
-rem renamed to NAME.3gp only once ffmpeg succeeded and ffprobe reads the
-rem finished file back: the size asked for and what it was made from and
-rem with, which the file records. So a failure or a full disk never leaves a
-rem NAME.3gp behind, and a NAME.3gp made from the same source (its size and
-rem time) with the same options is up to date: a run after an interrupted
-rem one goes on where that one stopped. Ctrl-C or Ctrl-Break stops ffmpeg;
-rem the partial file is then removed, the summary printed, and the exit code
-rem is 130 (when cmd asks "Terminate batch job (Y/N)?", N lets that happen;
-rem after Y the next run removes the partial file).
+rem ffmpeg writes into a new hidden folder .convert-for-phone-NNNN beside the
+rem output, and its file is renamed to NAME.3gp only once ffmpeg succeeded
+rem and ffprobe reads it back: the size asked for and what it was made from
+rem and with, which the file records; only over a regular file or nothing,
+rem an output name taken by a folder or a link being refused. So a failure
+rem or a full disk never leaves a NAME.3gp behind, nothing is written
+rem through a link, and a NAME.3gp made from the same source (its size and
+rem time) with the same options, which reads whole, is up to date: a run
+rem after an interrupted one goes on where that one stopped. Ctrl-C or
+rem Ctrl-Break stops ffmpeg; its folder is then removed, the summary
+rem printed, and the exit code is 130 (when cmd asks "Terminate batch job
+rem (Y/N)?", N lets that happen; after Y the folder is left, to be deleted
+rem by hand).
 rem
 rem The screen gives each file's number and name and one line on what became
 rem of it. OUTPUT_DIR\convert-for-phone.log gets more, appended run after
@@ -455,16 +458,21 @@ if errorlevel 1 (
   goto :eof
 )
 for %%D in ("%WALK_DIR%") do set "FOLDER_NAME=%%~nxD"
-if /i "%FOLDER_NAME%"=="VIDEO_TS" (
-  for %%F in (VTS_??_1.VOB) do (
-    set "NAME=%%~nxF"
-    set "KIND=title"
-    call :visit
-  )
-  popd
-  endlocal
-  goto :eof
+rem Not IF ... ( FOR ... ): Wine's cmd leaves the rest of the block out when
+rem the FOR finds nothing.
+if /i not "%FOLDER_NAME%"=="VIDEO_TS" goto walk_files
+for %%F in (VTS_??_1.VOB) do (
+  set "NAME=%%~nxF"
+  set "KIND=title"
+  call :visit
 )
+for %%D in (0 1 2 3 4 5 6 7 8 9) do for %%E in (0 1 2 3 4 5 6 7 8 9) do (
+  if exist "VTS_%%D%%E_?.VOB" call :lone_parts %%D%%E
+)
+popd
+endlocal
+goto :eof
+:walk_files
 rem The patterns match short names too (x.mpga is X~1.MPG): VISIT checks
 rem the extension.
 for %%F in (*.avi *.mpg *.mpeg *.vob) do (
@@ -480,9 +488,12 @@ if not defined RECURSIVE (
     call :visit
   )
 )
+rem A link or junction to a folder (attribute l) is not followed: it could
+rem lead back into what is walked, for ever.
 if defined RECURSIVE (
   for /d %%D in (*) do (
     set "SUB=%%~nxD"
+    set "SUB_ATTRIBUTES=%%~aD---------"
     call :walk_sub
   )
 )
@@ -490,7 +501,19 @@ popd
 endlocal
 goto :eof
 
+rem lone_parts NN: lists title set NN, by its first VOB found, when it has
+rem parts but not the first.
+:lone_parts
+if exist "VTS_%1_1.VOB" goto :eof
+set "NAME="
+for %%P in (9 8 7 6 5 4 3 2) do if exist "VTS_%1_%%P.VOB" set "NAME=VTS_%1_%%P.VOB"
+if not defined NAME goto :eof
+set "KIND=part of title set %1, whose first part VTS_%1_1.VOB is missing"
+call :visit
+goto :eof
+
 :walk_sub
+if "%SUB_ATTRIBUTES:~8,1%"=="l" goto :eof
 setlocal
 set "WALK_DIR=%WALK_DIR%\%SUB%"
 set "WALK_REL=%WALK_REL%%SUB%\"
@@ -777,17 +800,25 @@ if "%SIZED_BY%"=="ffprobe" set "PICTURE=%PICTURE% (trelvik does not read this co
 set "RECORD=%RECORD_PREFIX%; %FILTERS%; %VIDEO_OPTIONS%; %AUDIO_OPTIONS%; source%STAMP%"
 
 set "OUTPUT=%OUT_DIR%\%WALK_REL%%OUTPUT_NAME%"
+call :output_name_free
+if defined REASON goto refuse
 if defined FORCE goto not_current
 if not exist "%OUTPUT%" goto not_current
+rem Up to date when it records this source and these options and all of
+rem its packets read: a file cut short keeps its index and record at the
+rem front, and ffprobe says "partial file" for what is missing.
 set /a TRIES=0
 :start_record_probe
 set /a TRIES+=1
-"%FFPROBE%" -v error -select_streams v:0 -show_entries stream_tags=handler_name -of default=noprint_wrappers=1 "file:%OUTPUT%" >"%PROBE%" 2>nul
+"%FFPROBE%" -v error -count_packets -select_streams v:0 -show_entries stream_tags=handler_name -of default=noprint_wrappers=1 "file:%OUTPUT%" >"%PROBE%" 2>&1
 if "%ERRORLEVEL%"=="9009" if %TRIES% lss 3 goto start_record_probe
 set "CURRENT="
+set "CUT="
 for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
   if "%%A"=="TAG:handler_name" if "%%B"=="%RECORD%" set "CURRENT=1"
+  if not "%%A"=="TAG:handler_name" set "CUT=1"
 )
+if defined CUT goto not_current
 if not defined CURRENT goto not_current
 >"%RESULT%" echo up to date: "%WALK_REL%%OUTPUT_NAME%"
 >>"%WORK%\current.txt" echo 1
@@ -800,8 +831,21 @@ goto file_done
 :make_output
 
 if not exist "%OUT_DIR%\%WALK_REL%" mkdir "%OUT_DIR%\%WALK_REL%" 2>nul
-set "PARTIAL=%OUT_DIR%\%WALK_REL%.%OUTPUT_NAME%.partial"
-if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
+rem ffmpeg writes into a folder of this run's own, new, with a short name:
+rem no link planted in the output folder is written, renamed or deleted
+rem through, and no other run writes there.
+set /a TRIES=0
+:pick_private
+set /a TRIES+=1
+set "PRIVATE=%OUT_DIR%\%WALK_REL%.convert-for-phone-%RANDOM%%RANDOM%"
+mkdir "%PRIVATE%" 2>nul
+if not errorlevel 1 goto private_made
+if %TRIES% lss 100 goto pick_private
+set "REASON=cannot make a folder in %OUT_DIR%\%WALK_REL%"
+set "LAST="
+goto refuse
+:private_made
+set "PARTIAL=%PRIVATE%\part.3gp"
 set /a TRIES=0
 :start_ffmpeg
 set /a TRIES+=1
@@ -818,7 +862,7 @@ set "STATUS=%ERRORLEVEL%"
 if "%STATUS%"=="9009" if %TRIES% lss 3 goto start_ffmpeg
 type "%WORK%\ffmpeg-said.txt" >>"%DETAIL%"
 if "%STATUS%"=="255" (
-  if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
+  rd /s /q "%PRIVATE%" 2>nul
   type nul >"%STOP_FILE%"
   >>"%FAILED%" echo   "%REL%": interrupted, nothing made
   >>"%WORK%\refused.txt" echo 1
@@ -826,7 +870,7 @@ if "%STATUS%"=="255" (
   goto file_done
 )
 if not "%STATUS%"=="0" (
-  if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
+  rd /s /q "%PRIVATE%" 2>nul
   set "REASON=ffmpeg failed (exit code %STATUS%)"
   set "LAST="
   goto refuse
@@ -845,18 +889,26 @@ for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
   if "%%A"=="TAG:handler_name" if "%%B"=="%RECORD%" set /a MADE+=1
 )
 if not "%MADE%"=="3" (
-  if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
+  rd /s /q "%PRIVATE%" 2>nul
   set "REASON=ffmpeg did not finish the file"
   set "LAST="
   goto refuse
 )
+rem Renamed only over a regular file or nothing: MOVE /Y puts a file into
+rem a folder of the output's name.
+call :output_name_free
+if defined REASON (
+  rd /s /q "%PRIVATE%" 2>nul
+  goto refuse
+)
 move /y "%PARTIAL%" "%OUTPUT%" >nul 2>&1
 if errorlevel 1 (
-  if exist "%PARTIAL%" del /f /q /a "%PARTIAL%"
+  rd /s /q "%PRIVATE%" 2>nul
   set "REASON=cannot rename the finished file"
   set "LAST="
   goto refuse
 )
+rd /s /q "%PRIVATE%" 2>nul
 >"%RESULT%" echo --^> "%WALK_REL%%OUTPUT_NAME%"  %PICTURE%
 >>"%WORK%\converted.txt" echo 1
 goto file_done
@@ -904,6 +956,24 @@ goto file_done
 >"%RESULT%" echo refused: "%OUTPUT_NAME%" is already the output of %CLAIMER%
 >>"%WORK%\refused.txt" echo 1
 goto file_done
+
+rem output_name_free: REASON, when the output name is taken by a folder, a
+rem link or anything else that is not a regular file (attributes d and l:
+rem IF EXIST "NAME\" holds for a file under Wine); else no REASON.
+:output_name_free
+set "REASON="
+set "LAST="
+set "OUTPUT_ATTRIBUTES="
+for %%O in ("%OUTPUT%") do set "OUTPUT_ATTRIBUTES=%%~aO---------"
+rem The name is set between its own double quotes, outside a block, so that
+rem no character of it is read as cmd's.
+if not "%OUTPUT_ATTRIBUTES:~8,1%"=="l" goto output_not_link
+set REASON=its output name "%OUTPUT_NAME%" is taken by a link
+goto :eof
+:output_not_link
+if not "%OUTPUT_ATTRIBUTES:~0,1%"=="d" goto :eof
+set REASON=its output name "%OUTPUT_NAME%" is taken by a folder
+goto :eof
 
 rem file_done: ends the input under way: what went to the log for it, then
 rem the line that says what became of it, on the screen and in the log.

@@ -94,12 +94,12 @@ convert() {
 }
 
 # asked LOG INPUT VF OUTPUT [OPTIONS]: whether ffmpeg.exe was asked to make
-# OUTPUT (through its partial file) of INPUT (by its name, from its folder)
+# OUTPUT (through a file in a folder of its own beside it) of INPUT (by its name, from its folder)
 # with the filters VF (and OPTIONS), in the log LOG.
 asked() {
-  partial=$(windows "$(dirname "$4")/.$(basename "$4").partial")
+  folder=$(windows "$(dirname "$4")")
   grep -F -- "-i \"file:${2##*/}\" " "$1" | grep -F -- "-vf \"$3\" " |
-    grep -F -- "${5:-}" | grep -qF -- "\"file:$partial\""
+    grep -F -- "${5:-}" | grep -F -- "\"file:$folder\\.convert-for-phone-" | grep -qF -- '\part.3gp"'
 }
 
 # check_shape LOG INPUT T B L R: the picture that ffmpeg.exe was asked to
@@ -431,6 +431,39 @@ convert empty "$work/empty" "$work/empty-out"
 convert dvd "$dvd" "$work/dvd-out"
 grep -qx 'Converted 2 of 2 titles to ".*".' "$work/dvd.log" ||
   error "a VIDEO_TS folder: the titles are not counted as titles: $(grep '^Converted' "$work/dvd.log")"
+
+# Links and folders at the names the batch file writes: nothing written
+# through a link (a file link's target keeps its bytes), an output name
+# taken by a folder or a link to one refused, the exit code 1; a title set
+# without its first part listed; a link to a folder not followed by
+# --recursive, so that a loop ends; an output cut short made again.
+mkdir -p "$work/hostile/sub" "$work/hostile-out/folder.3gp" "$work/elsewhere"
+for name in x folder linked; do cp "$data/avi-mjpeg-320x240.avi" "$work/hostile/$name.avi"; done
+cp "$data/mpeg1-352x288.mpg" "$work/hostile/sub/clip.mpg"
+ln -s . "$work/hostile/sub/loop"
+printf 'keep\n' >"$work/v.txt"
+ln -s ../v.txt "$work/hostile-out/.x.3gp.partial"
+ln -s ../elsewhere "$work/hostile-out/linked.3gp"
+answer "$work/hostile"/* "$work/hostile/sub"/*
+convert hostile --recursive "$work/hostile" "$work/hostile-out"
+[ "$status" -eq 1 ] || error "links and folders: exit code $status, not 1"
+[ "$(cat "$work/v.txt")" = keep ] && [ -z "$(ls -A "$work/elsewhere")" ] &&
+  [ -z "$(ls -A "$work/hostile-out/folder.3gp")" ] ||
+  error "a file was written through a link or into a folder at an output name"
+check_listed "$work/hostile.log" 'Not converted:' '"' 'folder.avi|its output name "folder.3gp" is taken by a folder
+linked.avi|its output name "linked.3gp" is taken by a link'
+[ -f "$work/hostile-out/x.3gp" ] && [ -f "$work/hostile-out/sub/clip.3gp" ] &&
+  [ -z "$(find "$work/hostile-out" -name 'convert-for-phone-*' -o -name loop)" ] ||
+  error "links and folders: made $(cd "$work/hostile-out" && find . | tr '\n' ' ')"
+head -c 20 "$work/hostile-out/x.3gp" >"$work/cut" && cat "$work/cut" >"$work/hostile-out/x.3gp"
+convert cut "$work/hostile" "$work/hostile-out"
+grep -qx -- '--> "x.3gp"  .*' "$work/cut.log" || error "an output cut short was not made again"
+mkdir -p "$work/lone/VIDEO_TS"
+cp "$data/dvd-4x3-720x576.vob" "$work/lone/VIDEO_TS/VTS_02_2.VOB"
+cp "$data/mpeg2-720x576.mpg" "$work/lone/VIDEO_TS/VIDEO_TS.VOB"
+convert lone "$work/lone/VIDEO_TS" "$work/lone-out"
+[ "$status" -eq 1 ] || error "a title set without its first part: exit code $status, not 1"
+check_listed "$work/lone.log" 'Not converted:' '"' 'VTS_02_2.VOB|part of title set 02, whose first part VTS_02_1.VOB is missing'
 
 # The batch lines that README.txt in the .zips and the manual page give, as
 # they stand there: a height only for a completed run on a file trelvik knew.
