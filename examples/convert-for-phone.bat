@@ -29,8 +29,9 @@ rem                crop
 rem   --verbose    show on the screen too what goes to the log
 rem   -ctX -cbY -clZ -crN
 rem                crop the top, bottom, left or right edge, passed to trelvik
-rem                in the order given (see trelvik.txt); ffmpeg crops by the
-rem                amounts that trelvik reports it used.
+rem                in the order given (see trelvik.txt): any argument that
+rem                starts with -c goes to trelvik, which takes or refuses it;
+rem                ffmpeg crops by the amounts that trelvik reports it used.
 rem
 rem Every INPUT_DIR\NAME.avi, .mpg, .mpeg or .vob becomes OUTPUT_DIR\NAME.3gp.
 rem A DVD's VIDEO_TS folder (given as INPUT_DIR, or met with --recursive)
@@ -161,11 +162,9 @@ if "%ARG%"=="--autocrop" (
   set "AUTOCROP=1"
   goto option_given
 )
-set "OPTION=%ARG:~0,3%"
-if "%OPTION%"=="-ct" goto crop_option
-if "%OPTION%"=="-cb" goto crop_option
-if "%OPTION%"=="-cl" goto crop_option
-if "%OPTION%"=="-cr" goto crop_option
+rem Any argument that starts with -c is a crop option, for trelvik to take
+rem or refuse.
+if "%ARG:~0,2%"=="-c" goto crop_option
 goto usage
 :crop_option
 set CROPS=%CROPS% "%ARG%"

@@ -256,6 +256,11 @@ cp "$data/avi-mjpeg-320x240.avi" "$work/one/"
 answer "$work/one"/*
 check_crop_reasons '"'
 
+# Any argument that starts with -c goes to trelvik, which takes or refuses it.
+convert shape -cx8 -ct8 "$work/one" "$work/shape-out"
+[ "$status" -eq 0 ] && grep -qx 'Cropping: Top=8 Bottom=0 Left=0 Right=0' "$work/shape.run-log" ||
+  error "-cx8 -ct8: exit code $status, $(grep '^Cropping\|^usage' "$work/shape.log" "$work/shape.run-log")"
+
 # The nearest multiple of 4 where the batch file computes a size itself
 # (EXAMPLE_NEAREST_SIZES), as dry runs.
 check_nearest_sizes "$work/nearest" convert '"'

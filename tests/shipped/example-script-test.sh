@@ -819,10 +819,11 @@ names() {
   [ "$(ls "$work/out" | grep -c '\.3gp$')" -eq 5 ] || error "hostile names: $(ls "$work/out")"
   grep -qxF -- '--> t\cx.3gp  176x132, 4:3 picture' "$work/names.log" || error "a backslash in a name was not printed as it is"
 
-  # Crop options reach trelvik as given, in their order.
+  # Crop options reach trelvik as given, in their order: any argument that
+  # starts with -c, for trelvik to take or refuse.
   mkdir "$work/one"
   cp "$data/avi-mjpeg-320x240.avi" "$work/one/"
-  for crops in '-cb10 -ct8-cb4' '-ct8-cb4 -cb10' '-cr8 -cl4 -cl$8'; do
+  for crops in '-cb10 -ct8-cb4' '-ct8-cb4 -cb10' '-cr8 -cl4 -cl$8' '-cx8 -ct8'; do
     # shellcheck disable=SC2086
     expected=$("$trelvik" "$data/avi-mjpeg-320x240.avi" $crops | tr -d '\r' | grep '^Cropping:')
     # shellcheck disable=SC2086
