@@ -805,10 +805,25 @@ take_lock() {
 lock_abandoned() {
   owner_pid=${1#process } owner_pid=${owner_pid%% *}
   if [ -n "$1" ] && [ "${1#* on }" = "$host" ]; then
-    ! ps -p "$owner_pid" >/dev/null 2>&1
+    process_gone "$owner_pid"
   else
     [ -n "$(find "$lock" -prune -mmin +1440 2>/dev/null)" ]
   fi
+}
+
+# process_gone PID: whether no process PID is left, only when that is
+# certain: /proc where there is one; else kill -0 (which fails on another
+# user's process too) and ps -p, whose status 1 is "no such process" (a
+# system without ps gives 127).
+process_gone() {
+  case $1 in '' | *[!0-9]*) return 1 ;; esac
+  if [ -d /proc/self ]; then
+    [ ! -d "/proc/$1" ]
+    return
+  fi
+  kill -0 "$1" 2>/dev/null && return 1
+  ps -p "$1" >/dev/null 2>&1
+  [ $? -eq 1 ]
 }
 
 # release_lock: removes the lock of the input and what it holds.
