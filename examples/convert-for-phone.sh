@@ -784,7 +784,14 @@ take_lock() {
   lock=$folder/.convert-for-phone-$(printf '%s' "${output##*/}" | cksum | awk '{ print $1 "-" $2 }')
   taking_over=false
   while ! mkdir -- "$lock" 2>/dev/null; do
+    # The run that made it names itself a moment later.
+    tries=0
     owner=$(cat -- "$lock/owner" 2>/dev/null)
+    while [ -z "$owner" ] && [ "$tries" -lt 10 ] && [ -d "$lock" ] && [ ! -L "$lock" ]; do
+      sleep 0.1 2>/dev/null || sleep 1
+      tries=$((tries + 1))
+      owner=$(cat -- "$lock/owner" 2>/dev/null)
+    done
     if ! $taking_over && lock_abandoned "$owner"; then
       # Renamed first: of two runs that take it over, one renames it.
       mv -- "$lock" "$lock.$$" 2>/dev/null && rm -rf -- "$lock.$$"
