@@ -34,12 +34,4 @@ hyperfine --warmup 1 --runs 3 --style basic \
   -n "jobs 4" "sh $script --force --jobs 4 $in $out" \
   >/dev/null
 
-python3 - build/bench/jobs.json <<'PY'
-import json, statistics, sys
-results = json.load(open(sys.argv[1]))["results"]
-one = statistics.median(results[0]["times"])
-print(f"{'command':10} {'median':>9} {'× jobs 1':>9}")
-for r in results:
-    median = statistics.median(r["times"])
-    print(f"{r['command']:10} {median:8.2f}s {median / one:9.2f}")
-PY
+python3 bench/ratio-table.py build/bench/jobs.json "× jobs 1"

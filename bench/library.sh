@@ -72,16 +72,12 @@ hyperfine --warmup 1 --runs 3 --style basic \
   -n "script --dry-run" "sh $script --dry-run --force '$in' '$out'" \
   >/dev/null
 
+python3 bench/ratio-table.py build/bench/library.json "× ffmpeg alone"
+# The script's cost outside ffmpeg, per file of the eight.
 python3 - build/bench/library.json <<'PY'
 import json, statistics, sys
-results = json.load(open(sys.argv[1]))["results"]
-alone = statistics.median(results[0]["times"])
-print(f"{'command':18} {'median':>9} {'× ffmpeg alone':>15}")
-for r in results:
-    median = statistics.median(r["times"])
-    print(f"{r['command']:18} {median:8.2f}s {median / alone:15.3f}")
-script = statistics.median(results[1]["times"])
-dry = statistics.median(results[2]["times"])
+alone, script, dry = (statistics.median(r["times"])
+                      for r in json.load(open(sys.argv[1]))["results"])
 print(f"outside ffmpeg, per file: {(script - alone) / 8 * 1000:.0f} ms "
       f"(the whole run less ffmpeg alone); --dry-run {dry / 8 * 1000:.0f} ms")
 PY
