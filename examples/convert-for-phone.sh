@@ -538,12 +538,16 @@ EOF
   esac
 }
 
+# set_number_of VOB: the title set NN of a VTS_NN_P.VOB, in $set_number.
+set_number_of() {
+  set_number=${1#???_}
+  set_number=${set_number%%_*}
+}
+
 # title_parts: the VOBs of the title set whose first part is $source, 1 to
 # 9, each in any letter case, as names joined by | in $parts.
 title_parts() {
-  set_number=${source##*/}
-  set_number=${set_number#???_}
-  set_number=${set_number%%_*}
+  set_number_of "${source##*/}"
   parts=
   part=1
   while [ "$part" -le 9 ]; do
@@ -574,8 +578,8 @@ source_stamp() {
     set -- "${source##*/}"
   fi
   for piece; do
-    stamp="$stamp $(cd -- "$media_dir" && { stat -c '%s %Y' -- "$piece" 2>/dev/null ||
-      stat -f '%z %m' -- "$piece"; })"
+    stamp="$stamp $(stat -c '%s %Y' -- "$media_dir/$piece" 2>/dev/null ||
+      stat -f '%z %m' -- "$media_dir/$piece")"
   done
 }
 
@@ -1041,8 +1045,7 @@ walk_dvd() {
   for entry in "$walk_dir"/[Vv][Tt][Ss]_[0-9][0-9]_[1-9].[Vv][Oo][Bb]; do
     [ -f "$entry" ] || continue
     name=${entry##*/}
-    set_number=${name#???_}
-    set_number=${set_number%%_*}
+    set_number_of "$name"
     case $name in
       ???_??_1.*) visit title "$entry" "$@" ;;
       *)
@@ -1070,10 +1073,9 @@ visit() {
   case $rel in */*) folder_rel=${rel%/*}/ ;; *) folder_rel= ;; esac
   name=${rel##*/}
   if [ "$kind" = title ]; then
-    number=${name#???_}
-    number=${number%%_*}
-    output_rel=${folder_rel}TITLE_$number.3gp
-    rel="${folder_rel}title $number (${name%_1.*}_*.VOB)"
+    set_number_of "$name"
+    output_rel=${folder_rel}TITLE_$set_number.3gp
+    rel="${folder_rel}title $set_number (${name%_1.*}_*.VOB)"
   else
     output_rel=$folder_rel${name%.*}.3gp
   fi
