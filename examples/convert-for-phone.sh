@@ -786,8 +786,9 @@ output_name_free() {
 # A lock whose run is gone is taken over.
 take_lock() {
   lock=$folder/.convert-for-phone-$(printf '%s' "${output##*/}" | cksum | awk '{ print $1 "-" $2 }')
-  taking_over=false
+  taking_over=false attempts=0
   while ! mkdir -- "$lock" 2>/dev/null; do
+    attempts=$((attempts + 1))
     # The run that made it names itself a moment later.
     tries=0
     owner=$(cat -- "$lock/owner" 2>/dev/null)
@@ -796,6 +797,13 @@ take_lock() {
       tries=$((tries + 1))
       owner=$(cat -- "$lock/owner" 2>/dev/null)
     done
+    # Gone meanwhile: its run is done, and this one tries again (then finds
+    # the output up to date). Still not made, the folder will not take it.
+    if [ -z "$owner" ] && [ ! -e "$lock" ] && [ ! -L "$lock" ]; then
+      [ "$attempts" -lt 3 ] && continue
+      refuse "cannot make the lock $lock"
+      return 1
+    fi
     if ! $taking_over && lock_abandoned "$owner"; then
       # Renamed first: of two runs that take it over, one renames it.
       mv -- "$lock" "$lock.$$" 2>/dev/null && rm -rf -- "$lock.$$"
