@@ -94,6 +94,30 @@ void Start(ExceptionStop stop) {
   SetUnhandledExceptionFilter(StopOnException);
 }
 
+namespace {
+
+// The command line in the ANSI code page with no character best-fitted:
+// one that the code page cannot hold becomes "?", which no file name can
+// contain. Empty when Windows cannot convert it, or when every character
+// had its exact form, so that the line Windows gave is the caller's.
+std::string LineWithoutLookAlikes() {
+  const wchar_t* wide = GetCommandLineW();
+  BOOL inexact = FALSE;
+  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1,
+                                       nullptr, 0, "?", &inexact);
+  if (size <= 0) return {};
+  std::string line(static_cast<size_t>(size), '\0');
+  inexact = FALSE;
+  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, -1, line.data(),
+                          size, "?", &inexact) != size ||
+      !inexact)
+    return {};
+  line.resize(static_cast<size_t>(size) - 1);
+  return line;
+}
+
+}  // namespace
+
 std::vector<std::string> Arguments(int, char**) {
   // The C runtime's own cutting has escape rules the program does not want.
   // Byte by byte gives the same words as stepping by characters of the ANSI
@@ -101,6 +125,19 @@ std::vector<std::string> Arguments(int, char**) {
   // UTF-8 continuation byte is a blank, a control character or a quote. So
   // the program needs no USER32.dll, whose loading costs each run more than
   // the rest of it (tests/windows/command_line_probe-win32.cc shows it).
+  //
+  // Where the ANSI code page is not UTF-8 (Windows before 10 version 1903,
+  // or with the manifest's code page turned off), Windows best-fits a
+  // character that the code page lacks: "a" for a-macron, a quotation mark
+  // for a fullwidth one. The program would then open another file than the
+  // one named, or cut the line in other places. Such a line is cut from the
+  // wide one instead, with "?" for each of those characters: a file name
+  // that holds one cannot be opened, and a crop that holds one is not a
+  // number, as under UTF-8.
+  if (GetACP() != CP_UTF8) {
+    const std::string exact = LineWithoutLookAlikes();
+    if (!exact.empty()) return CutCommandLine(exact);
+  }
   return CutCommandLine(GetCommandLineA());
 }
 
