@@ -40,19 +40,24 @@ rem VTS_NN_9.VOB joined; the menus are left out. trelvik.exe, ffprobe.exe and
 rem ffmpeg.exe are taken from beside this file, else from the PATH, never
 rem from the folders being converted.
 rem
-rem ffmpeg writes into a new hidden folder .convert-for-phone-NNNN beside the
-rem output, and its file is renamed to NAME.3gp only once ffmpeg succeeded
-rem and ffprobe reads it back: the size asked for and what it was made from
-rem and with, which the file records; only over a regular file or nothing,
-rem an output name taken by a folder or a link being refused. So a failure
-rem or a full disk never leaves a NAME.3gp behind, nothing is written
-rem through a link, and a NAME.3gp made from the same source (its size and
-rem time) with the same options, which reads whole, is up to date: a run
-rem after an interrupted one goes on where that one stopped. Ctrl-C or
-rem Ctrl-Break stops ffmpeg; its folder is then removed, the summary
-rem printed, and the exit code is 130 (when cmd asks "Terminate batch job
-rem (Y/N)?", N lets that happen; after Y the folder is left, to be deleted
-rem by hand).
+rem Each output is made under a lock, a folder of its name in the hidden
+rem folder .convert-for-phone-locks beside it, which names the run that holds
+rem it: runs at once, on one machine or on several that share the folders,
+rem convert each file once, and a file under way in another run is listed as
+rem such. A run that ended without letting go of a lock (a crash, a closed
+rem window) cannot keep it: Windows lets go of it for the run. ffmpeg writes
+rem into a new folder in the lock, and its file is renamed to NAME.3gp only
+rem once ffmpeg succeeded and ffprobe reads it back: the size asked for and
+rem what it was made from and with, which the file records; only over a
+rem regular file or nothing, an output name taken by a folder or a link
+rem being refused. So a failure or a full disk never leaves a NAME.3gp
+rem behind, nothing is written through a link, and a NAME.3gp made from the
+rem same source (its size and time) with the same options, which reads
+rem whole, is up to date: a run after an interrupted one goes on where that
+rem one stopped. Ctrl-C or Ctrl-Break stops ffmpeg; the lock is then
+rem removed, the summary printed, and the exit code is 130 (when cmd asks
+rem "Terminate batch job (Y/N)?", N lets that happen; after Y the lock is
+rem left, and the next run takes it over and removes it).
 rem
 rem The screen gives each file's number and name and one line on what became
 rem of it. OUTPUT_DIR\convert-for-phone.log gets more, appended run after
@@ -61,10 +66,9 @@ rem each command run, trelvik's lines, ffprobe's and ffmpeg's messages, the
 rem result and the summary. A dry run writes no log.
 rem
 rem A file is converted only when trelvik recognised it as AVI or MPEG,
-rem completed its run, received the file's exact name (a name with characters
-rem outside this Windows's code page does not reach it so on Windows before 10
-rem version 1903) and read the frame size that ffprobe finds in the video
-rem stream; trelvik's height is for square pixels, so the picture is scaled by
+rem completed its run and read the frame size that ffprobe finds in the
+rem video stream (before Windows 10 version 1903, trelvik opens no name with
+rem characters outside this Windows's code page); trelvik's height is for square pixels, so the picture is scaled by
 rem the pixel shape that ffprobe reports, and a picture narrower than 176:144
 rem is fitted into 176x144 between black bands at its sides. A file that
 rem cannot be converted does not stop the others: all of them are listed at
@@ -77,8 +81,7 @@ rem No name is ever parsed as commands: names are held in variables and
 rem expanded only between double quotes (which no Windows name can hold),
 rem never passed as CALL arguments (which would expand % again and double
 rem ^), and the tools are run by their full paths. trelvik's lines are read
-rem by their place in its output; the one that names the file is only cut
-rem and compared.
+rem by their place in its output; the one that names the file is not read.
 setlocal EnableExtensions DisableDelayedExpansion
 set "ME=%~nx0"
 set "HERE=%~dp0"
@@ -222,9 +225,9 @@ set "LOG_ATTRIBUTES="
 for %%L in ("%LOGFILE%") do set "LOG_ATTRIBUTES=%%~aL---------"
 if "%LOG_ATTRIBUTES:~0,1%"=="d" goto log_not_plain
 if "%LOG_ATTRIBUTES:~8,1%"=="l" goto log_not_plain
-(call )
-type nul >>"%LOGFILE%" 2>nul
-if errorlevel 1 (
+set "FROM=nul"
+call :to_log
+if not defined APPENDED (
   set "MESSAGE=cannot write the log"
   set "SHOWN=%LOGFILE%"
   goto fail_at_start
@@ -276,26 +279,6 @@ if defined AMR (
   echo This ffmpeg has no AMR-NB encoder ^(libopencore_amrnb^): the sound will be AAC.
 )
 :sound_chosen
-
-rem trelvik prints the name it was given in its ANSI code page: UTF-8 from
-rem Windows 10 version 1903 (build 18362) on, where its manifest asks for
-rem it, this Windows's own before. Its lines are read in the console's code
-rem page, which must be the same for the name to compare equal. Put back at
-rem the end.
-set "OLD_CP="
-set "ACP="
-for /f "tokens=2 delims=:." %%C in ('chcp') do set /a OLD_CP=%%C 2>nul
-for /f "tokens=3" %%C in ('reg query "HKLM\SYSTEM\CurrentControlSet\Control\Nls\CodePage" /v ACP 2^>nul') do set "ACP=%%C"
-rem ver says "Microsoft Windows [Version 10.0.19045.3803]", the word Version
-rem in the language of this Windows.
-set "WINDOWS_BUILD=0"
-for /f "tokens=4-6 delims=[]. " %%A in ('ver') do if "%%A.%%B"=="10.0" set /a WINDOWS_BUILD=%%C 2>nul
-if %WINDOWS_BUILD% GEQ 18362 set "ACP=65001"
-rem Left alone where the console's code page cannot be told (Wine without a
-rem console says 0), so that it can always be put back.
-set "CHANGE_CP="
-if defined ACP if defined OLD_CP if not "%OLD_CP%"=="0" set "CHANGE_CP=1"
-if defined CHANGE_CP chcp %ACP% >nul 2>&1
 
 rem The crops that trelvik takes from the options, read from its run on a
 rem file of its own: an AVI header, all of it text, that gives a frame size
@@ -354,7 +337,8 @@ call :walk_top
 rem The summary, for the screen and the log.
 call :summary >"%RESULT%"
 type "%RESULT%"
-if defined LOGFILE type "%RESULT%" >>"%LOGFILE%"
+set "FROM=%RESULT%"
+call :to_log
 if defined LOGFILE if not "%TOTAL%"=="0" echo Each step of each file is in "%LOGFILE%".
 goto finish
 
@@ -404,7 +388,6 @@ goto :eof
 
 :finish
 rd /s /q "%WORK%"
-if defined CHANGE_CP chcp %OLD_CP% >nul 2>&1
 exit /b %STATUS%
 
 :usage
@@ -548,7 +531,9 @@ if "%KIND%"=="title" (
   set "OUTPUT_NAME=TITLE_%NAME:~4,2%.3gp"
 )
 echo [%INDEX%/%TOTAL%] "%REL%"
-if defined LOGFILE >>"%LOGFILE%" echo [%INDEX%/%TOTAL%] "%REL%"
+>"%RESULT%" echo [%INDEX%/%TOTAL%] "%REL%"
+set "FROM=%RESULT%"
+call :to_log
 type nul >"%DETAIL%"
 if not "%KIND%"=="file" if not "%KIND%"=="title" (
   set "REASON=%KIND%"
@@ -590,7 +575,6 @@ rem file is only cut and compared: the name is not parsed again. A zero byte
 rem ends the report line of a stop, and some versions of cmd stop reading a
 rem file at one: the lines are read through TYPE.
 for %%N in (1 2 3 4 5 6 7 8) do set "L%%N="
-set "OPENED="
 set "LAST="
 set /a LINE=0
 for /f "usebackq delims=" %%L in (`type "%LOG%"`) do (
@@ -601,15 +585,7 @@ rem The exit code is the height only after a completed run on a file that
 rem trelvik recognised: it cannot tell a height of 0 or 100 from a failure,
 rem and for a file of another kind it reads a size from bytes that hold none.
 set "UNKNOWN=File format is not recognized! Parsing as AVI..."
-if "%L2%"=="Error opening file!" (
-  set "REASON=cannot be opened"
-  goto trelvik_refused
-)
-if defined OPENED if not "%OPENED%"=="%INPUT%" (
-  set "REASON=its name has characters outside this Windows's code page, so trelvik would read another file"
-  set "LAST="
-  goto refuse
-)
+if "%L2%"=="Error opening file!" goto not_opened
 rem A file that trelvik does not recognise (or is too short for it to tell)
 rem is sized by ffprobe, with the crops trelvik takes from the options.
 set "SIZED_BY=trelvik"
@@ -801,48 +777,101 @@ set "RECORD=%RECORD_PREFIX%; %FILTERS%; %VIDEO_OPTIONS%; %AUDIO_OPTIONS%; source
 set "OUTPUT=%OUT_DIR%\%WALK_REL%%OUTPUT_NAME%"
 call :output_name_free
 if defined REASON goto refuse
-if defined FORCE goto not_current
-if not exist "%OUTPUT%" goto not_current
-rem Up to date when it records this source and these options and all of
-rem its packets read: a file cut short keeps its index and record at the
-rem front, and ffprobe says "partial file" for what is missing.
-set /a TRIES=0
-:start_record_probe
-set /a TRIES+=1
-"%FFPROBE%" -v error -count_packets -select_streams v:0 -show_entries stream_tags=handler_name -of default=noprint_wrappers=1 "file:%OUTPUT%" >"%PROBE%" 2>&1
-if "%ERRORLEVEL%"=="9009" if %TRIES% lss 3 goto start_record_probe
-set "CURRENT="
-set "CUT="
-for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
-  if "%%A"=="TAG:handler_name" if "%%B"=="%RECORD%" set "CURRENT=1"
-  if not "%%A"=="TAG:handler_name" set "CUT=1"
-)
-if defined CUT goto not_current
-if not defined CURRENT goto not_current
->"%RESULT%" echo up to date: "%WALK_REL%%OUTPUT_NAME%"
->>"%WORK%\current.txt" echo 1
-goto file_done
-:not_current
+call :output_current
+if defined CURRENT goto is_current
 if not defined DRY_RUN goto make_output
 >"%RESULT%" echo would make "%WALK_REL%%OUTPUT_NAME%"  %PICTURE%
 >>"%WORK%\converted.txt" echo 1
 goto file_done
+:is_current
+call :note_current
+goto file_done
 :make_output
 
 if not exist "%OUT_DIR%\%WALK_REL%" mkdir "%OUT_DIR%\%WALK_REL%" 2>nul
-rem ffmpeg writes into a folder of this run's own, new, with a short name:
-rem no link planted in the output folder is written, renamed or deleted
-rem through, and no other run writes there.
+rem The output is made under its lock: a folder of its name in the hidden
+rem folder .convert-for-phone-locks beside it, which only one run can make
+rem (MKDIR makes it or fails, on a shared folder too) and in which that run
+rem holds its file owner open from the moment it takes the lock until it
+rem lets go. cmd opens a file that it writes for no one else to write, so
+rem while a run holds owner another's open of it fails; once the run is
+rem gone, however it ended, Windows has closed the file (the server, on a
+rem shared folder), and the lock is taken over.
+set "LOCKS=%OUT_DIR%\%WALK_REL%.convert-for-phone-locks"
+set "LOCK=%LOCKS%\%OUTPUT_NAME%"
+set /a LOCK_TRIES=0
+:take_lock
+set /a LOCK_TRIES+=1
+if %LOCK_TRIES% gtr 3 (
+  set "REASON=cannot make the lock %LOCK%"
+  goto refuse
+)
+if not exist "%LOCKS%\" (
+  mkdir "%LOCKS%" 2>nul
+  attrib +h "%LOCKS%" >nul 2>&1
+)
+set "CHECKED=%LOCKS%"
+call :link_at
+if defined LINKED goto lock_linked
+mkdir "%LOCK%" 2>nul
+if not errorlevel 1 goto lock_made
+set "CHECKED=%LOCK%"
+call :link_at
+if defined LINKED goto lock_linked
+rem The run that made it opens its owner a moment later.
+if not exist "%LOCK%\owner" ping -n 2 127.0.0.1 >nul
+if not exist "%LOCK%\" goto take_lock
+if not exist "%LOCK%\owner" goto lock_abandoned
+set "HELD="
+call :probe_lock 2>nul >>"%LOCK%\owner"
+if defined HELD goto lock_abandoned
+set "OWNER="
+call :read_owner 2>nul
+set "REASON=another run is converting it"
+if defined OWNER set "REASON=%REASON% (%OWNER%)"
+goto refuse
+rem Renamed first: of two runs that take it over, one renames it.
+:lock_abandoned
+set "CLEARED=%LOCKS%\gone-%RANDOM%%RANDOM%"
+move "%LOCK%" "%CLEARED%" >nul 2>&1
+if errorlevel 1 goto take_lock
+call :clear_lock
+goto take_lock
+:lock_made
+set "HELD="
+call :convert_locked 2>nul >"%LOCK%\owner"
+if not defined HELD (
+  set "REASON=cannot open the lock's file %LOCK%\owner"
+  goto refuse
+)
+set "CLEARED=%LOCK%"
+call :clear_lock
+rd "%LOCKS%" 2>nul
+goto file_done
+:lock_linked
+set "REASON=its lock %CHECKED% is a link"
+goto refuse
+
+rem convert_locked: makes OUTPUT under its lock, and says so in HELD. Its
+rem standard output is the lock's file owner, which names this run.
+:convert_locked
+set "HELD=1"
+echo %USERNAME% on %COMPUTERNAME%
+rem Another run may have made it since it was looked at.
+call :output_current
+if defined CURRENT goto locked_current
 set /a TRIES=0
+rem ffmpeg writes into a folder of this run's own in the lock, new, with a
+rem short name: no link planted in the output folder is written, renamed
+rem or deleted through.
 :pick_private
 set /a TRIES+=1
-set "PRIVATE=%OUT_DIR%\%WALK_REL%.convert-for-phone-%RANDOM%%RANDOM%"
+set "PRIVATE=%LOCK%\%RANDOM%%RANDOM%"
 mkdir "%PRIVATE%" 2>nul
 if not errorlevel 1 goto private_made
 if %TRIES% lss 100 goto pick_private
-set "REASON=cannot make a folder in %OUT_DIR%\%WALK_REL%"
-set "LAST="
-goto refuse
+set "REASON=cannot make a folder in %LOCK%"
+goto locked_refused
 :private_made
 set "PARTIAL=%PRIVATE%\part.3gp"
 set /a TRIES=0
@@ -850,7 +879,6 @@ set /a TRIES=0
 set /a TRIES+=1
 if not %TRIES%==1 goto ffmpeg_shown
 >>"%DETAIL%" echo ^> "%FFMPEG%" -nostdin -hide_banner -loglevel error -y -i "%URL%" -map 0:v:0 -map 0:a:0? -sn -dn -vf "%FILTERS%" %VIDEO_OPTIONS% %AUDIO_OPTIONS% -metadata:s:v:0 "handler_name=%RECORD%" -movflags +faststart -f 3gp "file:%PARTIAL%"
-call :flush_detail
 :ffmpeg_shown
 "%FFMPEG%" -nostdin -hide_banner -loglevel error -y -i "%URL%" -map 0:v:0 -map 0:a:0? -sn -dn -vf "%FILTERS%" %VIDEO_OPTIONS% %AUDIO_OPTIONS% -metadata:s:v:0 "handler_name=%RECORD%" -movflags +faststart -f 3gp "file:%PARTIAL%" 2>"%WORK%\ffmpeg-said.txt"
 rem ffmpeg's messages go to a file: after Ctrl-C, which Windows gives ffmpeg
@@ -860,19 +888,11 @@ rem with 255 when Ctrl-C or Ctrl-Break stopped it.
 set "STATUS=%ERRORLEVEL%"
 if "%STATUS%"=="9009" if %TRIES% lss 3 goto start_ffmpeg
 type "%WORK%\ffmpeg-said.txt" >>"%DETAIL%"
-if "%STATUS%"=="255" (
-  rd /s /q "%PRIVATE%" 2>nul
-  type nul >"%STOP_FILE%"
-  >>"%FAILED%" echo   "%REL%": interrupted, nothing made
-  >>"%WORK%\refused.txt" echo 1
-  >"%RESULT%" echo interrupted, nothing made
-  goto file_done
-)
+if "%STATUS%"=="255" goto locked_interrupted
 if not "%STATUS%"=="0" (
   rd /s /q "%PRIVATE%" 2>nul
   set "REASON=ffmpeg failed (exit code %STATUS%)"
-  set "LAST="
-  goto refuse
+  goto locked_refused
 )
 rem ffmpeg can end with 0 though it could not finish the file (a full disk
 rem when it writes the index): the file must read back as what was asked.
@@ -890,27 +910,127 @@ for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
 if not "%MADE%"=="3" (
   rd /s /q "%PRIVATE%" 2>nul
   set "REASON=ffmpeg did not finish the file"
-  set "LAST="
-  goto refuse
+  goto locked_refused
 )
 rem Renamed only over a regular file or nothing: MOVE /Y puts a file into
 rem a folder of the output's name.
 call :output_name_free
 if defined REASON (
   rd /s /q "%PRIVATE%" 2>nul
-  goto refuse
+  goto locked_refused
 )
 move /y "%PARTIAL%" "%OUTPUT%" >nul 2>&1
 if errorlevel 1 (
   rd /s /q "%PRIVATE%" 2>nul
   set "REASON=cannot rename the finished file"
-  set "LAST="
-  goto refuse
+  goto locked_refused
 )
 rd /s /q "%PRIVATE%" 2>nul
 >"%RESULT%" echo --^> "%WALK_REL%%OUTPUT_NAME%"  %PICTURE%
 >>"%WORK%\converted.txt" echo 1
-goto file_done
+goto :eof
+:locked_refused
+set "LAST="
+call :note_refusal
+goto :eof
+:locked_current
+call :note_current
+goto :eof
+:locked_interrupted
+rd /s /q "%PRIVATE%" 2>nul
+type nul >"%STOP_FILE%"
+set "REASON=interrupted, nothing made"
+call :note_refusal
+>"%RESULT%" echo interrupted, nothing made
+goto :eof
+
+rem probe_lock: run with the lock's owner file opened for appending, which
+rem fails while a run holds it; says in HELD that it ran. Writes nothing.
+:probe_lock
+set "HELD=1"
+goto :eof
+
+rem clear_lock: removes the lock folder CLEARED and what a run leaves in it:
+rem its owner file and the folders ffmpeg wrote part.3gp in. Only those
+rem files are deleted, by name, and not where they are links (attribute l),
+rem never with RD /S: DEL and RD /S under Wine delete what a link to a file
+rem points to. A folder that still holds something else is left.
+:clear_lock
+if not exist "%CLEARED%\" goto :eof
+rem Wildcards in quotes list nothing under Wine: from inside the folder.
+pushd "%CLEARED%"
+for /d %%D in (*) do (
+  set "CLEARED_SUB=%%D"
+  set "CLEARED_ATTRIBUTES=%%~aD---------"
+  call :clear_private
+)
+set "DELETED=owner"
+call :delete_file
+popd
+rd "%CLEARED%" 2>nul
+goto :eof
+:clear_private
+if "%CLEARED_ATTRIBUTES:~8,1%"=="l" goto :eof
+pushd "%CLEARED_SUB%"
+set "DELETED=part.3gp"
+call :delete_file
+popd
+rd "%CLEARED_SUB%" 2>nul
+goto :eof
+
+rem delete_file: deletes the file DELETED, unless it is a link or a folder.
+:delete_file
+if not exist "%DELETED%" goto :eof
+set "DELETED_ATTRIBUTES="
+for %%F in ("%DELETED%") do set "DELETED_ATTRIBUTES=%%~aF---------"
+if "%DELETED_ATTRIBUTES:~0,1%"=="d" goto :eof
+if "%DELETED_ATTRIBUTES:~8,1%"=="l" goto :eof
+del /q "%DELETED%" >nul 2>&1
+goto :eof
+
+rem read_owner: OWNER, the run named in the lock's owner file, if any.
+:read_owner
+for /f "usebackq delims=" %%O in ("%LOCK%\owner") do set "OWNER=%%O"
+goto :eof
+
+rem link_at: LINKED when CHECKED is a link or junction (attribute l).
+:link_at
+set "LINKED="
+set "CHECKED_ATTRIBUTES="
+for %%O in ("%CHECKED%") do set "CHECKED_ATTRIBUTES=%%~aO---------"
+if "%CHECKED_ATTRIBUTES:~8,1%"=="l" set "LINKED=1"
+goto :eof
+
+rem output_current: CURRENT when OUTPUT, with --force never, records this
+rem source and these options and all of its packets read: a file cut short
+rem keeps its index and record at the front, and ffprobe says "partial
+rem file" for what is missing.
+:output_current
+set "CURRENT="
+if defined FORCE goto :eof
+if not exist "%OUTPUT%" goto :eof
+set /a TRIES=0
+:start_record_probe
+set /a TRIES+=1
+"%FFPROBE%" -v error -count_packets -select_streams v:0 -show_entries stream_tags=handler_name -of default=noprint_wrappers=1 "file:%OUTPUT%" >"%PROBE%" 2>&1
+if "%ERRORLEVEL%"=="9009" if %TRIES% lss 3 goto start_record_probe
+set "CUT="
+for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
+  if "%%A"=="TAG:handler_name" if "%%B"=="%RECORD%" set "CURRENT=1"
+  if not "%%A"=="TAG:handler_name" set "CUT=1"
+)
+if defined CUT set "CURRENT="
+goto :eof
+
+:not_opened
+rem Before Windows 10 version 1903, trelvik gets names in this Windows's
+rem code page, and opens none whose characters it lacks (rather than a
+rem look-alike's): such a name comes back changed from a file written in
+rem the console's code page too.
+set "REASON=cannot be opened"
+call :listed_name
+if defined NAME_CHANGED set "REASON=trelvik cannot open it by this name; names with characters outside this Windows's code page cannot be measured before Windows 10 version 1903"
+goto trelvik_refused
 
 :crops_too_large
 set "REASON=the crops are larger than the picture"
@@ -938,20 +1058,53 @@ rem trelvik_refused: lists REL as not converted, for REASON, quoting
 rem trelvik's LAST line (which never names the file).
 :trelvik_refused
 if not defined LAST set "LAST=no output"
->>"%FAILED%" echo   "%REL%": %REASON% (trelvik: %LAST%)
+call :listed_name
+>>"%FAILED%" echo   %LISTED%: %REASON% (trelvik: %LAST%)
 >"%RESULT%" echo refused: %REASON% (trelvik: %LAST%)
 >>"%WORK%\refused.txt" echo 1
 goto file_done
 
 rem refuse: lists REL as not converted, for REASON.
 :refuse
->>"%FAILED%" echo   "%REL%": %REASON%
->"%RESULT%" echo refused: %REASON%
->>"%WORK%\refused.txt" echo 1
+call :note_refusal
 goto file_done
 
+rem note_refusal: notes REL as not converted, for REASON.
+:note_refusal
+call :listed_name
+>>"%FAILED%" echo   %LISTED%: %REASON%
+>"%RESULT%" echo refused: %REASON%
+>>"%WORK%\refused.txt" echo 1
+goto :eof
+
+rem listed_name: LISTED, REL as the list at the end gives it. cmd writes a
+rem file in the console's code page, and a name with characters outside it
+rem comes back with look-alikes (a for an a with a macron) that may be
+rem another file's name: such a name is marked as what it is, and
+rem NAME_CHANGED set.
+:listed_name
+set "NAME_CHANGED="
+rem Quotes in a name that comes back are look-alikes too, and are left out.
+>"%WORK%\name.txt" echo "%REL%"
+set "NAME_BACK="
+set /p NAME_BACK=<"%WORK%\name.txt"
+set LISTED="%REL%"
+if not defined NAME_BACK goto :eof
+set "NAME_BACK=%NAME_BACK:"=%"
+if "%NAME_BACK%"=="%REL%" goto :eof
+set LISTED=a file whose name this code page can only show as "%NAME_BACK%"
+set "NAME_CHANGED=1"
+goto :eof
+
+rem note_current: notes the output as up to date.
+:note_current
+>"%RESULT%" echo up to date: "%WALK_REL%%OUTPUT_NAME%"
+>>"%WORK%\current.txt" echo 1
+goto :eof
+
 :claimed
->>"%FAILED%" echo   "%REL%": "%OUTPUT_NAME%" is already the output of %CLAIMER%
+call :listed_name
+>>"%FAILED%" echo   %LISTED%: "%OUTPUT_NAME%" is already the output of %CLAIMER%
 >"%RESULT%" echo refused: "%OUTPUT_NAME%" is already the output of %CLAIMER%
 >>"%WORK%\refused.txt" echo 1
 goto file_done
@@ -979,26 +1132,45 @@ rem the line that says what became of it, on the screen and in the log.
 :file_done
 call :flush_detail
 type "%RESULT%"
-if defined LOGFILE type "%RESULT%" >>"%LOGFILE%"
+set "FROM=%RESULT%"
+call :to_log
+goto :eof
+
+rem to_log: appends the file FROM to the log, and says so in APPENDED. cmd
+rem opens a file that it writes for one writer at a time, and another run
+rem at once may be appending to the same log: tried again until it is free,
+rem for ten seconds at most.
+:to_log
+set "APPENDED="
+if not defined LOGFILE goto :eof
+set /a LOG_TRIES=0
+:append_to_log
+set /a LOG_TRIES+=1
+call :type_from 2>nul >>"%LOGFILE%"
+if defined APPENDED goto :eof
+if %LOG_TRIES% geq 20 goto :eof
+if %LOG_TRIES% geq 10 ping -n 2 127.0.0.1 >nul
+goto append_to_log
+:type_from
+set "APPENDED=1"
+type "%FROM%"
 goto :eof
 
 rem flush_detail: what DETAIL holds, to the log and with --verbose to the
 rem screen; DETAIL is then emptied.
 :flush_detail
 if defined VERBOSE type "%DETAIL%"
-if defined LOGFILE type "%DETAIL%" >>"%LOGFILE%"
+set "FROM=%DETAIL%"
+call :to_log
 type nul >"%DETAIL%"
 goto :eof
 
 
-rem trelvik_line: keeps trelvik's non-empty line TEXT by its place. The line
-rem that names the file is cut to the name and kept apart.
+rem trelvik_line: keeps trelvik's non-empty line TEXT by its place, but for
+rem the line that names the file, which is not read.
 :trelvik_line
 set /a LINE+=1
-if "%TEXT:~0,12%"=="Opened file " (
-  set "OPENED=%TEXT:~13,-1%"
-  goto :eof
-)
+if "%TEXT:~0,12%"=="Opened file " goto :eof
 set "L%LINE%=%TEXT%"
 set "LAST=%TEXT%"
 goto :eof

@@ -352,12 +352,11 @@ made=$(ls -A "$work/ffmpeg-faults-out" | grep -vx convert-for-phone.log | tr '\n
 
 # Names that cmd takes for commands, from inside the input folder, whose
 # look-alikes of the tools must not run, under another name of the batch
-# file's own. ā is outside code page 1252: on a Windows before 10 version
-# 1903 trelvik would get a.avi, which holds no video; under Wine trelvik gets
-# ā.avi in UTF-8, but cmd reads its lines in code page 1252 and cannot be
-# switched, so the name differs all the same. The fullwidth quotes would
-# reach it as quotes. (No %: Wine's cmd, unlike Windows's, expands % again in
-# the value of a FOR variable.)
+# file's own. ā is outside code page 1252, and fullwidth quotes would be
+# best-fitted to quotation marks; trelvik.exe gets both names exactly,
+# through its manifest's UTF-8, beside a.avi, which holds no video. (No %:
+# Wine's cmd, unlike Windows's, expands % again in the value of a FOR
+# variable.)
 mkdir "$work/names" "$work/saved as"
 for name in 'x&mkdir PWNED&rem .avi' 'x&mkdir PWNED&rem .mpg' 'y)&mkdir PWNED2&rem (.avi' \
   '100 (^_^) it'"'"'s; a=b, c.avi' 'ā.avi' 'a.avi＂ -cl300 ＂.vob'; do
@@ -381,16 +380,33 @@ for made in "$work/names/PWNED" "$work/names/PWNED2" "$work/PWNED" "$source_dir/
   "$work/ran-ffmpeg.cmd" "$work/ran-ffprobe.bat"; do
   [ ! -e "$made" ] || error "a name or a file in the input folder ran as a command: $made"
 done
-(cd "$work/names-out" && ls | grep -vx convert-for-phone.log) >"$work/names-made"
-printf '%s\n' '100 (^_^) it'"'"'s; a=b, c.3gp' 'x&mkdir PWNED&rem .3gp' 'y)&mkdir PWNED2&rem (.3gp' |
+(cd "$work/names-out" && ls | grep -vx convert-for-phone.log | LC_ALL=C sort) >"$work/names-made"
+printf '%s\n' '100 (^_^) it'"'"'s; a=b, c.3gp' 'x&mkdir PWNED&rem .3gp' 'y)&mkdir PWNED2&rem (.3gp' \
+  'ā.3gp' 'a.avi＂ -cl300 ＂.3gp' | LC_ALL=C sort |
   cmp -s - "$work/names-made" || error "hostile names made [$(tr '\n' '|' <"$work/names-made")]"
-grep -q 'ā.avi": its name has characters outside this Windows.s code page' "$work/names.log" ||
-  grep -q '"a.avi": its name has characters outside' "$work/names.log" ||
-  error "ā.avi was not refused for its name"
-grep -c "^  \".*\": its name has characters outside this Windows's code page" "$work/names.log" |
-  grep -qx 2 || error "the name with fullwidth quotes was not refused for its name"
 grep -q '^== convert-for-phone (1).bat, ' "$work/names-out/convert-for-phone.log" ||
   error "the batch file's own name is not in its log"
+
+# trelvik.exe without its manifest, as every Windows before 10 version 1903
+# runs it: it opens neither name, never a.avi beside them, and both are
+# refused, listed as names that the code page cannot show, never as a.avi.
+mkdir "$work/ansi" "$work/ansi-bin"
+cp "$windows_build/ansi/trelvik.exe" "$work/bin/ffmpeg.exe" "$work/bin/ffprobe.exe" "$work/ansi-bin/"
+for name in 'ā.avi' 'a.avi＂ -cl300 ＂.vob' a.avi; do
+  cp "$data/avi-mjpeg-320x240.avi" "$work/ansi/$name"
+done
+answer "$work/ansi"/*
+WINEPATH=$(windows "$work/ansi-bin")
+convert ansi "$work/ansi" "$work/ansi-out"
+WINEPATH=$(windows "$work/bin")
+[ "$status" -eq 1 ] || error "names outside the code page without UTF-8: exit code $status, not 1"
+cannot_open="trelvik cannot open it by this name; names with characters outside this Windows's code page cannot be measured before Windows 10 version 1903 (trelvik: Error opening file!)"
+for shown in a.avi 'a.avi -cl300 .vob'; do
+  grep -qxF "  a file whose name this code page can only show as \"$shown\": $cannot_open" "$work/ansi.log" ||
+    error "\"$shown\" without UTF-8: not refused as a name that trelvik cannot open, marked as shown in another code page"
+done
+[ "$(ls -A "$work/ansi-out" | tr '\n' ' ')" = "a.3gp convert-for-phone.log " ] ||
+  error "names outside the code page without UTF-8 made: $(ls -A "$work/ansi-out" | tr '\n' ' ')"
 
 # The tools beside the batch file, none on the PATH.
 mkdir "$work/unpacked"
@@ -469,6 +485,58 @@ cp "$data/mpeg2-720x576.mpg" "$work/lone/VIDEO_TS/VIDEO_TS.VOB"
 convert lone "$work/lone/VIDEO_TS" "$work/lone-out"
 [ "$status" -eq 1 ] || error "a title set without its first part: exit code $status, not 1"
 check_listed "$work/lone.log" 'Not converted:' '"' 'VTS_02_2.VOB|part of title set 02, whose first part VTS_02_1.VOB is missing'
+
+# Runs at once over the same folders: between them each file converted
+# once and whole, and what a run did not convert another had made or was
+# converting. A lock held by a live run is respected and names it; one whose
+# run is gone is taken over, and a link to a folder in it is not followed.
+mkdir "$work/shared"
+for n in 1 2 3 4; do cp "$data/avi-mjpeg-320x240.avi" "$work/shared/clip $n.avi"; done
+answer "$work/shared"/*
+FFMPEG_STUB_SLOW=1
+export FFMPEG_STUB_SLOW
+for round in 1 2 3; do
+  rm -rf "$work/shared-out"
+  for n in 1 2; do
+    "$wine" cmd /c "$batch" "$(windows "$work/shared")" "$(windows "$work/shared-out")" \
+      >"$work/shared.$n.crlf" 2>&1 &
+  done
+  wait
+  cat "$work"/shared.*.crlf | tr -d '\r' >"$work/shared.log"
+  [ "$(grep -c '^--> ' "$work/shared.log")" -eq 4 ] ||
+    error "two runs at once (round $round) converted $(grep -c '^--> ' "$work/shared.log") files between them, not 4"
+  for n in 1 2 3 4; do
+    tr -d '\r' <"$work/shared-out/clip $n.3gp" 2>/dev/null | grep -qx 'height=132' ||
+      error "two runs at once (round $round): clip $n.3gp is not whole"
+  done
+  [ "$(ls -A "$work/shared-out" | tr '\n' ' ')" = "clip 1.3gp clip 2.3gp clip 3.3gp clip 4.3gp convert-for-phone.log " ] ||
+    error "two runs at once (round $round) left: $(ls -A "$work/shared-out" | tr '\n' ' ')"
+  grep -v '^\[\|^--> \|^up to date: \|^refused: another run is converting it (.* on .*)$\|^  "clip [1-4].avi": another run is converting it' "$work/shared.log" |
+    grep -v '^$\|^Converted \|^Up to date already\|^Not converted:\|^Each step' &&
+    error "two runs at once (round $round): a line of another kind"
+  [ "$(grep -c '^\[1/4\]' "$work/shared-out/convert-for-phone.log")" -eq 2 ] ||
+    error "two runs at once (round $round): the log lacks a run's lines"
+done
+unset FFMPEG_STUB_SLOW
+rm -rf "$work/shared-out"
+locks=$work/shared-out/.convert-for-phone-locks
+mkdir -p "$locks/clip 1.3gp" "$locks/clip 2.3gp" "$locks/clip 3.3gp"
+printf 'someone on elsewhere\r\n' >"$locks/clip 1.3gp/owner"
+printf 'someone on elsewhere\r\n' >"$locks/clip 3.3gp/owner"
+mkdir "$work/kept"
+printf 'keep\n' >"$work/kept/part.3gp"
+ln -s ../../../kept "$locks/clip 3.3gp/123"
+printf '@echo off\r\ncall :hold >"%s"\r\ngoto :eof\r\n:hold\r\necho someone on elsewhere\r\nping -n 11 127.0.0.1 >nul\r\n' \
+  "$(windows "$locks/clip 2.3gp/owner")" >"$work/hold.bat"
+"$wine" cmd /c "$(windows "$work/hold.bat")" &
+sleep 2
+convert locks "$work/shared" "$work/shared-out"
+wait
+[ "$status" -eq 1 ] || error "locks: exit code $status, not 1"
+check_listed "$work/locks.log" 'Not converted:' '"' 'clip 2.avi|another run is converting it (someone on elsewhere)'
+[ -f "$work/shared-out/clip 1.3gp" ] && [ -f "$work/shared-out/clip 3.3gp" ] ||
+  error "an abandoned lock was not taken over: $(ls -A "$work/shared-out" | tr '\n' ' ')"
+[ "$(cat "$work/kept/part.3gp")" = keep ] || error "a link in an abandoned lock was deleted through"
 
 # The batch lines that README.txt in the .zips and the manual page give, as
 # they stand there: a height only for a completed run on a file trelvik knew.

@@ -8,9 +8,10 @@
 // the input's name it does what ffmpeg does on a bad day, after writing
 // half a file: "cut-short" fails (1), "interrupt" ends as after Ctrl-C
 // (255), "unfinished" ends with 0 as on a disk that filled up while the
-// index was written. Asked for -version, it names itself a stand-in; asked
-// for cropdetect, it says what the test took from the real ffmpeg for that
-// input at the nearest time.
+// index was written. With FFMPEG_STUB_SLOW set, a conversion takes a
+// second, so that runs at once meet. Asked for -version, it names itself a
+// stand-in; asked for cropdetect, it says what the test took from the real
+// ffmpeg for that input at the nearest time.
 #include <windows.h>
 
 #include <cstdio>
@@ -121,6 +122,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fclose(video);
     return fails ? 1 : stopped ? 255 : 0;
   }
+  if (std::getenv("FFMPEG_STUB_SLOW") != nullptr) Sleep(1000);
   std::fprintf(video, "width=176\r\nheight=%s\r\nTAG:handler_name=%s\r\n",
                Utf8(HeightOf(vf).c_str()).c_str(),
                Utf8(record.c_str()).c_str());
