@@ -9,7 +9,10 @@
 # - the execution level is asInvoker: with requireAdministrator UAC refuses
 #   to start it from a batch file (error 740);
 # - the ANSI code page asked for is UTF-8, which gives it any file name on
-#   Windows 10 version 1903 and later.
+#   Windows 10 version 1903 and later, in the form of Microsoft's manifest
+#   reference, which XP's loader also takes: the namespace on
+#   windowsSettings, activeCodePage without a prefix inside it;
+# - the version has four numbers, as an assembly identity must.
 set -u
 pe_manifest=$1
 exe=$2
@@ -34,8 +37,11 @@ architecture=$(attribute assemblyIdentity processorArchitecture)
   error "processorArchitecture is '$architecture', the image is for '$machine'"
 level=$(attribute requestedExecutionLevel level)
 [ "$level" = asInvoker ] || error "the execution level is '$level', not asInvoker"
-grep -q '<\([A-Za-z0-9_]*:\)\{0,1\}activeCodePage[^>]*> *UTF-8 *</' "$work/flat" ||
-  error "no activeCodePage of UTF-8"
+grep -q '<ms_asmv3:windowsSettings xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings"> *<activeCodePage> *UTF-8 *</activeCodePage> *</ms_asmv3:windowsSettings>' "$work/flat" ||
+  error "no activeCodePage of UTF-8 in the documented form"
+version=$(attribute assemblyIdentity version)
+printf '%s\n' "$version" | grep -qx '[0-9]\{1,5\}\.[0-9]\{1,5\}\.[0-9]\{1,5\}\.[0-9]\{1,5\}' ||
+  error "the version is '$version', not four numbers"
 
 [ "$errors" -eq 0 ] || exit 1
 echo "ok: the manifest of $machine $(basename "$exe") names its machine, asInvoker and UTF-8"
