@@ -85,6 +85,24 @@ rem by their place in its output; the one that names the file is not read.
 setlocal EnableExtensions DisableDelayedExpansion
 set "ME=%~nx0"
 set "HERE=%~dp0"
+rem Started by a quoted name through the PATH ("convert-for-phone" ...), cmd
+rem takes %0 for a name in the current folder: the file is then looked up
+rem on the PATH, so that the tools beside it are its own.
+if not exist "%~f0" for %%N in ("%~n0.cmd" "%~n0.bat") do if not "%%~$PATH:N"=="" set "HERE=%%~dp$PATH:N"
+rem The exit code of a program that Windows ended at Ctrl-C or Ctrl-Break
+rem (STATUS_CONTROL_C_EXIT, 0xC000013A): Windows gives the keys to every
+rem program in the console, trelvik and ffprobe included.
+set "CTRL_C=-1073741510"
+rem Started from Explorer (a double-click, or a folder dropped on it), cmd
+rem runs cmd /c ""PATH\convert-for-phone.bat" ARGUMENTS" and closes the
+rem window when the batch file ends: the window then waits for a key at the
+rem end. Its quotes are made question marks (which no name can hold) as it
+rem is read, so that all of it stays between the quotes of SET and IF, and
+rem no character of it is cmd's.
+set "FROM_EXPLORER="
+set "CMD_LINE="
+if defined CMDCMDLINE set "CMD_LINE=%CMDCMDLINE:"=?%"
+if defined CMD_LINE if not "%CMD_LINE:/c ??=%"=="%CMD_LINE%" set "FROM_EXPLORER=1"
 
 rem The video, for phones that play MPEG-4 Visual (ISO/IEC 14496-2) Simple
 rem Profile up to level 3: most phones that play MPEG-4 video at all, those
@@ -114,7 +132,7 @@ set "AAC_OPTIONS=-c:a aac -b:a 48k -ar 22050 -ac 1"
 set "AMR_OPTIONS=-c:a libopencore_amrnb -b:a 12.2k -ar 8000 -ac 1"
 rem What an output records of how it was made, ahead of its filters, options
 rem and source; a file that records anything else is made again.
-set "RECORD_PREFIX=convert-for-phone 2"
+set "RECORD_PREFIX=convert-for-phone 3"
 
 rem The options, before the folders. Each crop option is kept between double
 rem quotes, in the order given; trelvik takes them off.
@@ -177,14 +195,20 @@ set OPTIONS_GIVEN=%OPTIONS_GIVEN% "%ARG%"
 shift
 goto next_option
 :options_done
+if defined FROM_EXPLORER goto dropped
 if "%~2"=="" goto usage
 if not "%~3"=="" goto usage
 
+rem The folders without a trailing backslash, a drive's root as "D:", which
+rem is given one back wherever cmd would take "D:" alone for the folder it
+rem last used on that drive (PUSHD, FOR /R).
 set "IN_DIR=%~f1"
 set "OUT_DIR=%~f2"
+:folders_given
 if "%IN_DIR:~-1%"=="\" set "IN_DIR=%IN_DIR:~0,-1%"
 if "%OUT_DIR:~-1%"=="\" set "OUT_DIR=%OUT_DIR:~0,-1%"
-if not exist "%IN_DIR%\" (
+rem Wine's cmd finds no drive's root as "D:\", but finds "D:\*".
+if not exist "%IN_DIR%\" if not exist "%IN_DIR%\*" (
   set "MESSAGE=no such folder:"
   set "SHOWN=%IN_DIR%"
   goto fail_at_start
@@ -192,7 +216,7 @@ if not exist "%IN_DIR%\" (
 rem Some versions of cmd leave ERRORLEVEL alone when PUSHD succeeds, and
 rem Wine's does not set || by it: (call ) clears ERRORLEVEL first.
 (call )
-pushd "%IN_DIR%" 2>nul
+pushd "%IN_DIR%\" 2>nul
 if errorlevel 1 (
   set "MESSAGE=cannot read the folder"
   set "SHOWN=%IN_DIR%"
@@ -208,8 +232,8 @@ call :find_tool FFMPEG ffmpeg.exe
 if errorlevel 1 if not defined DRY_RUN goto fail_at_start
 if errorlevel 1 if defined AUTOCROP goto fail_at_start
 if not defined DRY_RUN (
-  if not exist "%OUT_DIR%\" mkdir "%OUT_DIR%" 2>nul
-  if not exist "%OUT_DIR%\" (
+  if not exist "%OUT_DIR%\" if not exist "%OUT_DIR%\*" mkdir "%OUT_DIR%" 2>nul
+  if not exist "%OUT_DIR%\" if not exist "%OUT_DIR%\*" (
     set "MESSAGE=cannot make the folder"
     set "SHOWN=%OUT_DIR%"
     goto fail_at_start
@@ -294,11 +318,13 @@ for /f "usebackq tokens=1,3,5,7,9 delims== " %%A in (`type "%LOG%"`) do (
   if "%%A"=="Cropping:" set /a REF_TOP=%%B, REF_BOTTOM=%%C, REF_LEFT=%%D, REF_RIGHT=%%E
   if "%%A"=="Cropping:" set "REF_CROPS=1"
 )
-if not defined REF_CROPS (
-  for %%M in ("%ME%") do >&2 echo %%~M: trelvik does not say which crops it takes from: %CROPS%
-  set "STATUS=2"
-  goto finish
-)
+if defined REF_CROPS goto crops_known
+setlocal EnableDelayedExpansion
+>&2 echo !ME!: trelvik does not say which crops it takes from: !CROPS!
+endlocal
+set "STATUS=2"
+goto finish
+:crops_known
 
 rem The header of this run's part of the log, which a dry run has only on
 rem the screen with --verbose.
@@ -377,7 +403,7 @@ rem No input: with videos in a subfolder (a DVD's VIDEO_TS one level down
 rem included), the hint of --recursive.
 :no_inputs
 set "BELOW="
-if not defined RECURSIVE for /r "%IN_DIR%" %%F in (*.avi *.mpg *.mpeg *.vob) do set "BELOW=1"
+if not defined RECURSIVE for /r "%IN_DIR%\" %%F in (*.avi *.mpg *.mpeg *.vob) do set "BELOW=1"
 if defined BELOW (
   echo No AVI or MPEG files in "%IN_DIR%", but its subfolders hold some: use --recursive.
 ) else (
@@ -388,16 +414,41 @@ goto :eof
 
 :finish
 rd /s /q "%WORK%"
+if defined FROM_EXPLORER pause
+exit /b %STATUS%
+
+rem dropped: from Explorer, one folder dropped on the batch file is
+rem INPUT_DIR, and its videos go into the folder phone inside it.
+:dropped
+if "%~1"=="" goto usage
+if not "%~2"=="" goto drop_one
+if not exist "%~f1\" goto drop_one
+set "IN_DIR=%~f1"
+set "OUT_DIR=%~f1\phone"
+if "%IN_DIR:~-1%"=="\" set "OUT_DIR=%~f1phone"
+goto folders_given
+:drop_one
+echo Drop one folder of videos on this file: its videos go into the folder
+echo phone inside it. For other folders, files or options, run it in a
+echo console (see README.txt).
+set "STATUS=2"
+pause
 exit /b %STATUS%
 
 :usage
 for %%M in ("%ME%") do >&2 echo usage: %%~M [--letterbox] [--h263] [--dry-run] [--force] [--recursive] [--autocrop] [--verbose] [-ctX] [-cbY] [-clZ] [-crN] [--] INPUT_DIR OUTPUT_DIR
+if defined FROM_EXPLORER goto drop_one
 exit /b 2
 
 rem fail_at_start: says MESSAGE and SHOWN (a folder) and ends with exit code
 rem 2.
 :fail_at_start
-for %%M in ("%ME%") do >&2 echo %%~M: %MESSAGE% "%SHOWN%"
+rem Through ! rather than a FOR variable, which would take a %M in the folder's
+rem name for its own.
+setlocal EnableDelayedExpansion
+>&2 echo !ME!: !MESSAGE! "!SHOWN!"
+endlocal
+if defined FROM_EXPLORER pause
 exit /b 2
 
 
@@ -428,10 +479,14 @@ goto :eof
 rem walk: visits each input in WALK_DIR (its path under INPUT_DIR is
 rem WALK_REL, empty or ending in \), and with --recursive its subfolders.
 rem What it sets ends with it; what it finds is kept in files in WORK.
+rem Only the top folder is entered with PUSHD, the subfolders with CD by
+rem their names: PUSHD maps a drive letter for a path on a network share
+rem (\\SERVER\SHARE), one more for each level it is nested, and the letters
+rem run out some twenty levels down.
 :walk
 setlocal
 (call )
-pushd "%WALK_DIR%" 2>nul
+pushd "%WALK_DIR%\" 2>nul
 if errorlevel 1 (
   set "KIND=cannot read the folder"
   set "NAME="
@@ -439,7 +494,14 @@ if errorlevel 1 (
   endlocal
   goto :eof
 )
-for %%D in ("%WALK_DIR%") do set "FOLDER_NAME=%%~nxD"
+call :walk_here
+popd
+endlocal
+goto :eof
+
+rem walk_here: the work of WALK for the current folder, which is WALK_DIR.
+:walk_here
+for %%D in ("%WALK_DIR%\.") do set "FOLDER_NAME=%%~nxD"
 rem Not IF ... ( FOR ... ): Wine's cmd leaves the rest of the block out when
 rem the FOR finds nothing.
 if /i not "%FOLDER_NAME%"=="VIDEO_TS" goto walk_files
@@ -451,17 +513,26 @@ for %%F in (VTS_??_1.VOB) do (
 for %%D in (0 1 2 3 4 5 6 7 8 9) do for %%E in (0 1 2 3 4 5 6 7 8 9) do (
   if exist "VTS_%%D%%E_?.VOB" call :lone_parts %%D%%E
 )
-popd
-endlocal
 goto :eof
 :walk_files
 rem The patterns match short names too (x.mpga is X~1.MPG): VISIT checks
 rem the extension.
 for %%F in (*.avi *.mpg *.mpeg *.vob) do (
   set "NAME=%%~nxF"
-  set "STAMP= %%~zF %%~tF"
+  set "FILE_ATTRIBUTES=%%~aF---------"
+  set "STAMP_SIZE=%%~zF"
+  set "STAMP_TIME=%%~tF"
   set "KIND=file"
-  call :visit
+  call :visit_shown
+)
+rem Windows' FOR passes over files with the hidden or system attribute (and
+rem Wine's counts a name that starts with a dot as hidden): DIR lists them,
+rem by their names in the console's code page.
+dir /b /a:h-d *.avi *.mpg *.mpeg *.vob >"%WORK%\hidden.txt" 2>nul
+dir /b /a:s-h-d *.avi *.mpg *.mpeg *.vob >>"%WORK%\hidden.txt" 2>nul
+for /f "usebackq delims=" %%F in ("%WORK%\hidden.txt") do (
+  set "NAME=%%F"
+  call :visit_hidden
 )
 if not defined RECURSIVE (
   for /d %%D in (*.avi *.mpg *.mpeg *.vob) do (
@@ -479,8 +550,34 @@ if defined RECURSIVE (
     call :walk_sub
   )
 )
-popd
-endlocal
+goto :eof
+
+rem visit_shown: visits the file NAME that FOR listed, unless it is hidden or
+rem a system file (FILE_ATTRIBUTES), which DIR lists.
+:visit_shown
+if "%FILE_ATTRIBUTES:~3,1%"=="h" goto :eof
+if "%FILE_ATTRIBUTES:~4,1%"=="s" goto :eof
+call :visit
+goto :eof
+
+rem visit_hidden: visits the hidden or system file that DIR listed as NAME,
+rem when that name is the file's own (it is one of the same attributes);
+rem else lists it, by the name DIR gave, as one that cannot be converted.
+:visit_hidden
+set "FILE_ATTRIBUTES="
+for %%F in ("%NAME%") do (
+  set "FILE_ATTRIBUTES=%%~aF---------"
+  set "STAMP_SIZE=%%~zF"
+  set "STAMP_TIME=%%~tF"
+)
+set "KIND=file"
+if "%FILE_ATTRIBUTES:~3,1%"=="h" goto hidden_named
+if "%FILE_ATTRIBUTES:~4,1%"=="s" goto hidden_named
+set "KIND=a hidden or system file whose name this code page cannot show: clear its attributes (attrib -h -s) or rename it"
+:hidden_named
+for %%F in ("%NAME%") do set "EXT=%%~xF"
+if /i not "%EXT%"==".avi" if /i not "%EXT%"==".mpg" if /i not "%EXT%"==".mpeg" if /i not "%EXT%"==".vob" goto :eof
+call :visit
 goto :eof
 
 rem lone_parts NN: lists title set NN, by its first VOB found, when it has
@@ -499,7 +596,17 @@ if "%SUB_ATTRIBUTES:~8,1%"=="l" goto :eof
 setlocal
 set "WALK_DIR=%WALK_DIR%\%SUB%"
 set "WALK_REL=%WALK_REL%%SUB%\"
-call :walk
+(call )
+cd "%SUB%" 2>nul
+if errorlevel 1 (
+  set "KIND=cannot read the folder"
+  set "NAME="
+  call :visit
+  endlocal
+  goto :eof
+)
+call :walk_here
+cd ..
 endlocal
 goto :eof
 
@@ -556,13 +663,16 @@ rem the tools gives itself: Wine's cmd does so now and then, and so may
 rem Windows while a virus scanner holds a fresh copy. Each tool is asked up
 rem to three times.
 set "BARS="
+set "STOPPED="
 if defined AUTOCROP call :find_black_bars
+if defined STOPPED goto tool_interrupted
 set /a TRIES=0
 :start_trelvik
 set /a TRIES+=1
 "%TRELVIK%" "%INPUT%" %BARS% %CROPS% >"%LOG%"
 set "HEIGHT=%ERRORLEVEL%"
 if "%HEIGHT%"=="9009" if %TRIES% lss 3 goto start_trelvik
+if "%HEIGHT%"=="%CTRL_C%" goto tool_interrupted
 >>"%DETAIL%" echo ^> "%TRELVIK%" "%INPUT%" %BARS% %CROPS%
 type "%LOG%" >>"%DETAIL%"
 
@@ -576,6 +686,7 @@ rem ends the report line of a stop, and some versions of cmd stop reading a
 rem file at one: the lines are read through TYPE.
 for %%N in (1 2 3 4 5 6 7 8) do set "L%%N="
 set "LAST="
+set "BANNER_SEEN="
 set /a LINE=0
 for /f "usebackq delims=" %%L in (`type "%LOG%"`) do (
   set "TEXT=%%L"
@@ -585,6 +696,10 @@ rem The exit code is the height only after a completed run on a file that
 rem trelvik recognised: it cannot tell a height of 0 or 100 from a failure,
 rem and for a file of another kind it reads a size from bytes that hold none.
 set "UNKNOWN=File format is not recognized! Parsing as AVI..."
+if %HEIGHT% lss 0 (
+  set "REASON=trelvik crashed (exit code %HEIGHT%)"
+  goto trelvik_refused
+)
 if "%L2%"=="Error opening file!" goto not_opened
 rem A file that trelvik does not recognise (or is too short for it to tell)
 rem is sized by ffprobe, with the crops trelvik takes from the options.
@@ -626,9 +741,12 @@ rem ffmpeg and ffprobe read from this folder: a title set is its VOBs
 rem joined, whose names hold no | or colon.
 :name_source
 set "URL=file:%NAME%"
-if not "%KIND%"=="title" goto source_named
-set "URL=concat:"
 set "STAMP="
+if "%KIND%"=="title" goto title_named
+call :add_stamp
+goto source_named
+:title_named
+set "URL=concat:"
 for %%P in (1 2 3 4 5 6 7 8 9) do call :title_part %%P
 set "URL=%URL:~0,-1%"
 :source_named
@@ -644,6 +762,12 @@ set "PROBE_STATUS=%ERRORLEVEL%"
 >>"%DETAIL%" echo ^> cd /d "%WALK_DIR%"
 >>"%DETAIL%" echo ^> "%FFPROBE%" -v error -select_streams v:0 -show_entries stream=codec_name,width,height,sample_aspect_ratio,field_order:format=duration -of default=noprint_wrappers=1 "%URL%"
 type "%PROBE%" >>"%DETAIL%"
+if "%PROBE_STATUS%"=="%CTRL_C%" goto tool_interrupted
+if %PROBE_STATUS% lss 0 (
+  set "REASON=ffprobe crashed (exit code %PROBE_STATUS%)"
+  set "LAST="
+  goto refuse
+)
 if not "%PROBE_STATUS%"=="0" (
   set "REASON=ffprobe cannot read it"
   set "LAST="
@@ -778,6 +902,7 @@ set "OUTPUT=%OUT_DIR%\%WALK_REL%%OUTPUT_NAME%"
 call :output_name_free
 if defined REASON goto refuse
 call :output_current
+if defined STOPPED goto tool_interrupted
 if defined CURRENT goto is_current
 if not defined DRY_RUN goto make_output
 >"%RESULT%" echo would make "%WALK_REL%%OUTPUT_NAME%"  %PICTURE%
@@ -856,9 +981,11 @@ rem convert_locked: makes OUTPUT under its lock, and says so in HELD. Its
 rem standard output is the lock's file owner, which names this run.
 :convert_locked
 set "HELD=1"
+set "PRIVATE="
 echo %USERNAME% on %COMPUTERNAME%
 rem Another run may have made it since it was looked at.
 call :output_current
+if defined STOPPED goto locked_interrupted
 if defined CURRENT goto locked_current
 set /a TRIES=0
 rem ffmpeg writes into a folder of this run's own in the lock, new, with a
@@ -883,12 +1010,21 @@ if not %TRIES%==1 goto ffmpeg_shown
 "%FFMPEG%" -nostdin -hide_banner -loglevel error -y -i "%URL%" -map 0:v:0 -map 0:a:0? -sn -dn -vf "%FILTERS%" %VIDEO_OPTIONS% %AUDIO_OPTIONS% -metadata:s:v:0 "handler_name=%RECORD%" -movflags +faststart -f 3gp "file:%PARTIAL%" 2>"%WORK%\ffmpeg-said.txt"
 rem ffmpeg's messages go to a file: after Ctrl-C, which Windows gives ffmpeg
 rem too, it says what it could not finish, and the summary says what is on
-rem the disk. Not IF ERRORLEVEL 1: a crash gives a negative exit code. ffmpeg ends
-rem with 255 when Ctrl-C or Ctrl-Break stopped it.
+rem the disk. Not IF ERRORLEVEL 1: a crash gives a negative exit code.
+rem ffmpeg ends with 255 when Ctrl-C or Ctrl-Break stopped it, with 123 when
+rem more than three presses did, and Windows ends it with 0xC000013A when
+rem it could not stop in time.
 set "STATUS=%ERRORLEVEL%"
 if "%STATUS%"=="9009" if %TRIES% lss 3 goto start_ffmpeg
 type "%WORK%\ffmpeg-said.txt" >>"%DETAIL%"
 if "%STATUS%"=="255" goto locked_interrupted
+if "%STATUS%"=="123" goto locked_interrupted
+if "%STATUS%"=="%CTRL_C%" goto locked_interrupted
+if %STATUS% lss 0 (
+  rd /s /q "%PRIVATE%" 2>nul
+  set "REASON=ffmpeg crashed (exit code %STATUS%)"
+  goto locked_refused
+)
 if not "%STATUS%"=="0" (
   rd /s /q "%PRIVATE%" 2>nul
   set "REASON=ffmpeg failed (exit code %STATUS%)"
@@ -901,6 +1037,7 @@ set /a TRIES=0
 set /a TRIES+=1
 "%FFPROBE%" -v error -select_streams v:0 -show_entries stream=width,height:stream_tags=handler_name -of default=noprint_wrappers=1 "file:%PARTIAL%" >"%PROBE%" 2>&1
 if "%ERRORLEVEL%"=="9009" if %TRIES% lss 3 goto start_made_probe
+if "%ERRORLEVEL%"=="%CTRL_C%" goto locked_interrupted
 set "MADE=0"
 for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
   if "%%A"=="width" if "%%B"=="176" set /a MADE+=1
@@ -937,11 +1074,8 @@ goto :eof
 call :note_current
 goto :eof
 :locked_interrupted
-rd /s /q "%PRIVATE%" 2>nul
-type nul >"%STOP_FILE%"
-set "REASON=interrupted, nothing made"
-call :note_refusal
->"%RESULT%" echo interrupted, nothing made
+if defined PRIVATE rd /s /q "%PRIVATE%" 2>nul
+call :note_interrupted
 goto :eof
 
 rem probe_lock: run with the lock's owner file opened for appending, which
@@ -1004,9 +1138,10 @@ goto :eof
 rem output_current: CURRENT when OUTPUT, with --force never, records this
 rem source and these options and all of its packets read: a file cut short
 rem keeps its index and record at the front, and ffprobe says "partial
-rem file" for what is missing.
+rem file" for what is missing. STOPPED when Ctrl-C ended ffprobe.
 :output_current
 set "CURRENT="
+set "STOPPED="
 if defined FORCE goto :eof
 if not exist "%OUTPUT%" goto :eof
 set /a TRIES=0
@@ -1014,6 +1149,7 @@ set /a TRIES=0
 set /a TRIES+=1
 "%FFPROBE%" -v error -count_packets -select_streams v:0 -show_entries stream_tags=handler_name -of default=noprint_wrappers=1 "file:%OUTPUT%" >"%PROBE%" 2>&1
 if "%ERRORLEVEL%"=="9009" if %TRIES% lss 3 goto start_record_probe
+if "%ERRORLEVEL%"=="%CTRL_C%" set "STOPPED=1"
 set "CUT="
 for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
   if "%%A"=="TAG:handler_name" if "%%B"=="%RECORD%" set "CURRENT=1"
@@ -1096,6 +1232,23 @@ set LISTED=a file whose name this code page can only show as "%NAME_BACK%"
 set "NAME_CHANGED=1"
 goto :eof
 
+rem tool_interrupted: the tool under way was ended by Ctrl-C or Ctrl-Break,
+rem which Windows gives every program in the console: the run stops there,
+rem as after ffmpeg's, whether or not cmd's "Terminate batch job (Y/N)?"
+rem was answered N.
+:tool_interrupted
+call :note_interrupted
+goto file_done
+
+rem note_interrupted: notes the file under way as not made, and the run as
+rem stopped.
+:note_interrupted
+type nul >"%STOP_FILE%"
+set "REASON=interrupted, nothing made"
+call :note_refusal
+>"%RESULT%" echo interrupted, nothing made
+goto :eof
+
 rem note_current: notes the output as up to date.
 :note_current
 >"%RESULT%" echo up to date: "%WALK_REL%%OUTPUT_NAME%"
@@ -1166,9 +1319,15 @@ type nul >"%DETAIL%"
 goto :eof
 
 
-rem trelvik_line: keeps trelvik's non-empty line TEXT by its place, but for
-rem the line that names the file, which is not read.
+rem trelvik_line: keeps trelvik's non-empty line TEXT by its place, counted
+rem from its banner line, but for the line that names the file, which is
+rem not read. FOR /F runs TYPE in a cmd of its own, and an AutoRun command
+rem of cmd's may print lines ahead of trelvik's.
 :trelvik_line
+if defined BANNER_SEEN goto banner_seen
+if not "%TEXT%"=="Created for the video conversion script for Motorola phones" goto :eof
+set "BANNER_SEEN=1"
+:banner_seen
 set /a LINE+=1
 if "%TEXT:~0,12%"=="Opened file " goto :eof
 set "L%LINE%=%TEXT%"
@@ -1180,7 +1339,38 @@ rem title_part N: adds VOB N of the current title set, if there is one.
 set "PART=VTS_%NUMBER%_%1.VOB"
 if not exist "%PART%" goto :eof
 set "URL=%URL%%PART%|"
-for %%P in ("%PART%") do set "STAMP=%STAMP% %%~zP %%~tP"
+for %%P in ("%PART%") do (
+  set "STAMP_SIZE=%%~zP"
+  set "STAMP_TIME=%%~tP"
+)
+call :add_stamp
+goto :eof
+
+rem add_stamp: adds a source file's STAMP_SIZE and STAMP_TIME to STAMP, which
+rem the output records. The time is as cmd gives it, in the user's format,
+rem which may hold words of any language (Korean Windows writes PM in
+rem Hangul) that come back from ffprobe in another code page: only the
+rem numbers in it are kept, so that the record holds only ASCII.
+:add_stamp
+for %%N in (1 2 3 4 5 6 7) do set "STAMP_%%N="
+for /f "tokens=1-7 delims=/-.:, " %%A in ("%STAMP_TIME%") do (
+  set "STAMP_1=%%A"
+  set "STAMP_2=%%B"
+  set "STAMP_3=%%C"
+  set "STAMP_4=%%D"
+  set "STAMP_5=%%E"
+  set "STAMP_6=%%F"
+  set "STAMP_7=%%G"
+)
+rem A part that is not all digits gives FOR /F something between them.
+for /f "delims=0123456789" %%X in ("%STAMP_1%") do set "STAMP_1="
+for /f "delims=0123456789" %%X in ("%STAMP_2%") do set "STAMP_2="
+for /f "delims=0123456789" %%X in ("%STAMP_3%") do set "STAMP_3="
+for /f "delims=0123456789" %%X in ("%STAMP_4%") do set "STAMP_4="
+for /f "delims=0123456789" %%X in ("%STAMP_5%") do set "STAMP_5="
+for /f "delims=0123456789" %%X in ("%STAMP_6%") do set "STAMP_6="
+for /f "delims=0123456789" %%X in ("%STAMP_7%") do set "STAMP_7="
+set "STAMP=%STAMP% %STAMP_SIZE% %STAMP_1%.%STAMP_2%.%STAMP_3%.%STAMP_4%.%STAMP_5%.%STAMP_6%.%STAMP_7%"
 goto :eof
 
 rem find_black_bars: the crop options, in BARS, that take off the black
@@ -1188,12 +1378,13 @@ rem bars of INPUT (named URL from its folder): ffmpeg's cropdetect on a few
 rem frames at each of ten points spread over its duration, keeping at each
 rem edge the smallest crop seen, so that a dark scene, where the bars seem
 rem wider, cannot cut into the picture. A point whose frames are all black
-rem says nothing; none is no crop.
+rem says nothing; none is no crop. STOPPED when Ctrl-C ended a tool.
 :find_black_bars
 set "DURATION="
 set "BARS_WIDTH="
 set "BARS_HEIGHT="
 "%FFPROBE%" -v error -select_streams v:0 -show_entries stream=width,height:format=duration -of default=noprint_wrappers=1 "file:%NAME%" >"%PROBE%" 2>nul
+if "%ERRORLEVEL%"=="%CTRL_C%" set "STOPPED=1"
 for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
   if "%%A"=="duration" set "DURATION=%%B"
   if "%%A"=="width" set "BARS_WIDTH=%%B"
@@ -1218,7 +1409,12 @@ rem bars_at K: cropdetect at K twentieths of the duration; its crop, when it
 rem saw a picture, lowers the crops of BARS_TOP ... BARS_RIGHT.
 :bars_at
 set /a AT_MS=DURATION_MS/20*%1, AT_SECONDS=AT_MS/1000, AT_FRACTION=1000+AT_MS%%1000
+if defined STOPPED goto :eof
 "%FFMPEG%" -nostdin -hide_banner -nostats -ss %AT_SECONDS%.%AT_FRACTION:~1% -i "file:%NAME%" -frames:v 4 -an -sn -dn -vf cropdetect=round=2 -f null - 2>"%WORK%\bars.txt"
+set "BARS_STATUS=%ERRORLEVEL%"
+if "%BARS_STATUS%"=="255" set "STOPPED=1"
+if "%BARS_STATUS%"=="123" set "STOPPED=1"
+if "%BARS_STATUS%"=="%CTRL_C%" set "STOPPED=1"
 rem The last of cropdetect's lines, which end " crop=W:H:X:Y" (ffmpeg's other
 rem lines hold no " crop=").
 set "CROP="

@@ -350,6 +350,98 @@ grep -qx 'Interrupted: 1 of 5 files not tried.' "$work/ffmpeg-faults.log" ||
 made=$(ls -A "$work/ffmpeg-faults-out" | grep -vx convert-for-phone.log | tr '\n' ' ')
 [ "$made" = "c-fine.3gp " ] || error "ffmpeg's faults left [$made], not [c-fine.3gp ]"
 
+# Ctrl-C reaches every program in the console: trelvik.exe or ffprobe.exe
+# ended by Windows (0xC000013A), ffmpeg.exe after more than three presses
+# (123), each stops the run as ffmpeg's 255 does: the summary, 130, the
+# files after it not tried, no partial file or lock left. A crashed ffprobe
+# is said to have crashed. trelvik's lines are found after its banner, what
+# an AutoRun command printed ahead of them passed over.
+for case in stop-trelvik:'2 trelvik-ctrl-c.avi':'1 autorun.avi' \
+  stop-ffprobe:'2 ffprobe-ctrl-c.avi':'1 ffprobe-crash.avi' stop-ffmpeg:'1 ffmpeg-123.avi':; do
+  run=${case%%:*}
+  stopped=${case#*:}
+  first=${stopped#*:}
+  stopped=${stopped%%:*}
+  mkdir "$work/$run"
+  for name in "$first" "$stopped" '3 later.avi'; do
+    [ -z "$name" ] || cp "$data/avi-mjpeg-320x240.avi" "$work/$run/$name"
+  done
+  answer "$work/$run"/*
+  [ "$run" = stop-trelvik ] && WINEPATH="$(windows "$work/stand-in");$(windows "$work/bin")"
+  convert "$run" "$work/$run" "$work/$run-out"
+  WINEPATH=$(windows "$work/bin")
+  [ "$status" -eq 130 ] || error "$run: exit code $status, not 130"
+  grep -qx 'Interrupted: 1 of [23] files not tried.' "$work/$run.log" &&
+    grep -qxF "  \"$stopped\": interrupted, nothing made" "$work/$run.log" ||
+    error "$run: not stopped at $stopped: $(tr '\n' '|' <"$work/$run.log")"
+  [ -z "$(find "$work/$run-out" -name '*later*' -o -name '.convert-for-phone*' -o -name 'part.3gp')" ] ||
+    error "$run: left $(cd "$work/$run-out" && find . | tr '\n' ' ')"
+done
+grep -qx -- '--> "1 autorun.3gp"  176x132, 4:3 picture' "$work/stop-trelvik.log" ||
+  error "the lines that AutoRun printed ahead of trelvik's were taken for trelvik's"
+grep -qxF '  "1 ffprobe-crash.avi": ffprobe crashed (exit code -1073741819)' "$work/stop-ffprobe.log" ||
+  error "a crashed ffprobe was not said to have crashed"
+
+# The record that an output keeps of its source holds only ASCII: the size
+# and the numbers of the time, not the time in the user's format, which may
+# hold words of any language.
+grep -q 'source [0-9]* [0-9.]*"' "$work/all.ffmpeg" &&
+  ! grep -q 'source [^"]*[^ 0-9."]' "$work/all.ffmpeg" ||
+  error "the record of the source holds more than sizes and digits: $(grep -o 'source [^"]*' "$work/all.ffmpeg" | head -n 1)"
+
+# A drive's root given as E:\ is that root, not the folder cmd last used on
+# the drive.
+mkdir -p "$work/drive/sub"
+cp "$data/avi-mjpeg-320x240.avi" "$work/drive/root.avi"
+cp "$data/mpeg1-352x288.mpg" "$work/drive/sub/below.mpg"
+answer "$work/drive"/*
+rm -f "$prefix/dosdevices/e:"
+ln -s "$work/drive" "$prefix/dosdevices/e:"
+convert drive 'E:\' "$work/drive-out"
+rm -f "$prefix/dosdevices/e:"
+[ "$status" -eq 0 ] && [ -f "$work/drive-out/root.3gp" ] ||
+  error "E:\\ as the input folder: exit code $status, $(tr '\n' '|' <"$work/drive.log")"
+
+# Started from Explorer, as cmd /c ""BATCH" FOLDER": a folder dropped on it
+# is converted into the folder phone inside it, and the window waits for a
+# key at the end; a double-click with nothing dropped shows the usage and
+# waits. From a console it never waits. Wine's cmd has no CMDCMDLINE, which
+# is given as Windows' cmd gives it.
+mkdir "$work/dropped"
+cp "$data/avi-mjpeg-320x240.avi" "$work/dropped/clip.avi"
+answer "$work/dropped"/*
+for drop in "$(windows "$work/dropped")" ''; do
+  CMDCMDLINE="C:\windows\system32\cmd.exe /c \"\"$batch\"${drop:+ $drop}\""
+  export CMDCMDLINE
+  # shellcheck disable=SC2086 # nothing, or one folder
+  printf 'x\r\n' | "$wine" cmd /c "$batch" $drop >"$work/explorer.log.crlf" 2>&1
+  status=$?
+  unset CMDCMDLINE
+  tr -d '\r' <"$work/explorer.log.crlf" >"$work/explorer.log"
+  grep -qi 'press any key' "$work/explorer.log" || error "from Explorer (${drop:-nothing dropped}): no wait for a key"
+  if [ -n "$drop" ]; then
+    [ "$status" -eq 0 ] && [ -f "$work/dropped/phone/clip.3gp" ] ||
+      error "a folder dropped on it: exit code $status, $(tr '\n' '|' <"$work/explorer.log")"
+  else
+    [ "$status" -eq 2 ] && grep -q '^Drop one folder of videos on this file' "$work/explorer.log" ||
+      error "a double-click: exit code $status, $(tr '\n' '|' <"$work/explorer.log")"
+  fi
+done
+grep -qi 'press any key' "$work/all.log" && error "run from a console, it waited for a key"
+
+# Files with the hidden or the system attribute, which Windows' FOR passes
+# over (Wine's counts a name that starts with a dot as hidden): converted
+# like the others, each once.
+mkdir "$work/hidden"
+for name in .dot.avi h.avi s.avi plain.avi; do cp "$data/avi-mjpeg-320x240.avi" "$work/hidden/$name"; done
+answer "$work/hidden"/* "$work/hidden/.dot.avi"
+"$wine" cmd /c attrib +h "$(windows "$work/hidden/h.avi")" >/dev/null 2>&1
+"$wine" cmd /c attrib +s "$(windows "$work/hidden/s.avi")" >/dev/null 2>&1
+convert hidden "$work/hidden" "$work/hidden-out"
+[ "$status" -eq 0 ] && grep -qx 'Converted 4 of 4 files to ".*".' "$work/hidden.log" &&
+  [ "$(ls -A "$work/hidden-out" | tr '\n' ' ')" = ".dot.3gp convert-for-phone.log h.3gp plain.3gp s.3gp " ] ||
+  error "hidden and system files: exit code $status, made $(ls -A "$work/hidden-out" | tr '\n' ' '), $(grep '^Converted' "$work/hidden.log")"
+
 # Names that cmd takes for commands, from inside the input folder, whose
 # look-alikes of the tools must not run, under another name of the batch
 # file's own. ā is outside code page 1252, and fullwidth quotes would be

@@ -7,8 +7,9 @@
 // FFMPEG_STUB_AMR set it lists the AMR-NB encoder among its encoders. By
 // the input's name it does what ffmpeg does on a bad day, after writing
 // half a file: "cut-short" fails (1), "interrupt" ends as after Ctrl-C
-// (255), "unfinished" ends with 0 as on a disk that filled up while the
-// index was written. With FFMPEG_STUB_SLOW set, a conversion takes a
+// (255), "ffmpeg-123" as after more than three presses of it (123),
+// "unfinished" ends with 0 as on a disk that filled up while the index was
+// written. With FFMPEG_STUB_SLOW set, a conversion takes a
 // second, so that runs at once meet. Asked for -version, it names itself a
 // stand-in; asked for cropdetect, it says what the test took from the real
 // ffmpeg for that input at the nearest time.
@@ -116,11 +117,12 @@ int wmain(int argc, wchar_t** argv) {
   if (video == nullptr) return 4;
   bool fails = input.find(L"cut-short") != std::wstring::npos;
   bool stopped = input.find(L"interrupt") != std::wstring::npos;
+  bool pressed = input.find(L"ffmpeg-123") != std::wstring::npos;
   bool unfinished = input.find(L"unfinished") != std::wstring::npos;
-  if (fails || stopped || unfinished) {
+  if (fails || stopped || pressed || unfinished) {
     std::fputs("half a 3GP file", video);
     std::fclose(video);
-    return fails ? 1 : stopped ? 255 : 0;
+    return fails ? 1 : stopped ? 255 : pressed ? 123 : 0;
   }
   if (std::getenv("FFMPEG_STUB_SLOW") != nullptr) Sleep(1000);
   std::fprintf(video, "width=176\r\nheight=%s\r\nTAG:handler_name=%s\r\n",

@@ -5,7 +5,9 @@
 // NAME being the input's name, or a title set's first VOB; for any other
 // file it fails as ffprobe does on one it cannot read. Asked for -version,
 // it names itself a stand-in. A finished file cut short reads as partial
-// when its packets are counted.
+// when its packets are counted. An input whose name holds "ffprobe-ctrl-c"
+// ends as Windows ends a program at Ctrl-C (0xC000013A), one whose name
+// holds "ffprobe-crash" as a program that crashed (0xC0000005).
 #include <windows.h>
 
 #include <cstdio>
@@ -77,6 +79,10 @@ int wmain(int argc, wchar_t** argv) {
     if (std::wcscmp(argv[i], L"-count_packets") == 0) counting = true;
   }
   if (PrintMade(name, record_only, counting)) return 0;
+  if (name.find(L"ffprobe-ctrl-c") != std::wstring::npos)
+    return static_cast<int>(0xC000013AU);
+  if (name.find(L"ffprobe-crash") != std::wstring::npos)
+    return static_cast<int>(0xC0000005U);
   std::size_t slash = name.find_last_of(L"\\/");
   std::wstring base =
       slash == std::wstring::npos ? name : name.substr(slash + 1);

@@ -6,8 +6,12 @@
 // byte, and exits as trelvik does; tests/shipped/example-inputs.sh holds the
 // same stand-in for the shell script. A name holding "start-fails" first
 // ends with 9009, as cmd does when it cannot start a program, and leaves the
-// file TRELVIK_STUB_MARK so that the next run reads a bad sector. The batch
-// file's own crops.avi it reads as trelvik does without crop options.
+// file TRELVIK_STUB_MARK so that the next run reads a bad sector. A name
+// holding "trelvik-ctrl-c" ends as Windows ends a program at Ctrl-C
+// (0xC000013A); one holding "autorun" is read as a 320x240 AVI after two
+// lines of the kind that an AutoRun command of cmd's prints ahead of the
+// output of a program in FOR /F. The batch file's own crops.avi it reads as
+// trelvik does without crop options.
 #include <fcntl.h>
 #include <io.h>
 
@@ -25,6 +29,19 @@ int main(int argc, char** argv) {
     std::fputs(kBanner, stdout);
     std::fputs("Error opening file!\r\n", stdout);
     return 0;
+  }
+  if (std::strstr(input, "trelvik-ctrl-c") != nullptr)
+    return static_cast<int>(0xC000013AU);
+  if (std::strstr(input, "autorun") != nullptr) {
+    std::fputs("Hello from AutoRun\r\nActive code page: 850\r\n", stdout);
+    std::fputs(kBanner, stdout);
+    std::printf(
+        "Opened file \"%s\"\r\nFile format recognized as: AVI\r\n"
+        "Video resolution: 320x240\r\n"
+        "Cropping: Top=0 Bottom=0 Left=0 Right=0\r\n"
+        "Raw vertical size: 132\r\nCalculated vertical size: 132\r\n",
+        input);
+    return 132;
   }
   if (std::strstr(input, "start-fails") != nullptr) {
     const char* mark = std::getenv("TRELVIK_STUB_MARK");
