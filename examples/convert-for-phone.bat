@@ -313,6 +313,11 @@ set /a TRIES=0
 set /a TRIES+=1
 "%TRELVIK%" "%WORK%\crops.avi" %CROPS% >"%LOG%"
 if "%ERRORLEVEL%"=="9009" if %TRIES% lss 3 goto start_reference
+if "%ERRORLEVEL%"=="%CTRL_C%" (
+  echo Interrupted before the first file.
+  set "STATUS=130"
+  goto finish
+)
 set "REF_CROPS="
 for /f "usebackq tokens=1,3,5,7,9 delims== " %%A in (`type "%LOG%"`) do (
   if "%%A"=="Cropping:" set /a REF_TOP=%%B, REF_BOTTOM=%%C, REF_LEFT=%%D, REF_RIGHT=%%E

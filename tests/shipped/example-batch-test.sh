@@ -377,6 +377,15 @@ for case in stop-trelvik:'2 trelvik-ctrl-c.avi':'1 autorun.avi' \
   [ -z "$(find "$work/$run-out" -name '*later*' -o -name '.convert-for-phone*' -o -name 'part.3gp')" ] ||
     error "$run: left $(cd "$work/$run-out" && find . | tr '\n' ' ')"
 done
+# Ctrl-C while trelvik reads the batch file's own file, before the first.
+WINEPATH="$(windows "$work/stand-in");$(windows "$work/bin")"
+TRELVIK_STUB_CTRL_C=1
+export TRELVIK_STUB_CTRL_C
+convert stop-first "$work/stop-trelvik" "$work/stop-first-out"
+unset TRELVIK_STUB_CTRL_C
+WINEPATH=$(windows "$work/bin")
+[ "$status" -eq 130 ] && grep -qx 'Interrupted before the first file.' "$work/stop-first.log" ||
+  error "Ctrl-C before the first file: exit code $status, $(tr '\n' '|' <"$work/stop-first.log")"
 grep -qx -- '--> "1 autorun.3gp"  176x132, 4:3 picture' "$work/stop-trelvik.log" ||
   error "the lines that AutoRun printed ahead of trelvik's were taken for trelvik's"
 grep -qxF '  "1 ffprobe-crash.avi": ffprobe crashed (exit code -1073741819)' "$work/stop-ffprobe.log" ||

@@ -11,7 +11,8 @@
 // (0xC000013A); one holding "autorun" is read as a 320x240 AVI after two
 // lines of the kind that an AutoRun command of cmd's prints ahead of the
 // output of a program in FOR /F. The batch file's own crops.avi it reads as
-// trelvik does without crop options.
+// trelvik does without crop options, or with TRELVIK_STUB_CTRL_C set ends
+// there as at Ctrl-C.
 #include <fcntl.h>
 #include <io.h>
 
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
   // any crop options.
   const size_t length = std::strlen(input);
   if (length >= 10 && std::strcmp(input + length - 10, "\\crops.avi") == 0) {
+    if (std::getenv("TRELVIK_STUB_CTRL_C") != nullptr)
+      return static_cast<int>(0xC000013AU);
     std::fputs(kBanner, stdout);
     std::printf(
         "Opened file \"%s\"\r\nFile format recognized as: AVI\r\n"
