@@ -68,9 +68,10 @@ rem
 rem A file is converted only when trelvik recognised it as AVI or MPEG,
 rem completed its run and read the frame size that ffprobe finds in the
 rem video stream (before Windows 10 version 1903, trelvik opens no name with
-rem characters outside this Windows's code page); trelvik's height is for square pixels, so the picture is scaled by
-rem the pixel shape that ffprobe reports, and a picture narrower than 176:144
-rem is fitted into 176x144 between black bands at its sides. A file that
+rem characters outside this Windows's code page); trelvik's height is for
+rem square pixels, so the picture is scaled by the pixel shape that ffprobe
+rem reports, and a picture narrower than 176:144 is fitted into 176x144
+rem between black bands at its sides. A file that
 rem cannot be converted does not stop the others: all of them are listed at
 rem the end, each with the reason and the line of trelvik's that gave it. Exit
 rem code: 0 when every file was converted or up to date, 1 when some were not,
@@ -245,10 +246,10 @@ rem attributes, d and l: IF EXIST "NAME\" holds for a file under Wine).
 set "LOGFILE="
 if defined DRY_RUN goto log_chosen
 set "LOGFILE=%OUT_DIR%\convert-for-phone.log"
-set "LOG_ATTRIBUTES="
-for %%L in ("%LOGFILE%") do set "LOG_ATTRIBUTES=%%~aL---------"
-if "%LOG_ATTRIBUTES:~0,1%"=="d" goto log_not_plain
-if "%LOG_ATTRIBUTES:~8,1%"=="l" goto log_not_plain
+set "CHECKED=%LOGFILE%"
+call :attributes_of
+if "%ATTRIBUTES:~0,1%"=="d" goto log_not_plain
+if "%ATTRIBUTES:~8,1%"=="l" goto log_not_plain
 set "FROM=nul"
 call :to_log
 if not defined APPENDED (
@@ -520,8 +521,7 @@ for %%D in (0 1 2 3 4 5 6 7 8 9) do for %%E in (0 1 2 3 4 5 6 7 8 9) do (
 )
 goto :eof
 :walk_files
-rem The patterns match short names too (x.mpga is X~1.MPG): VISIT checks
-rem the extension.
+rem The patterns match short names too: VISIT checks the extension.
 for %%F in (*.avi *.mpg *.mpeg *.vob) do (
   set "NAME=%%~nxF"
   set "FILE_ATTRIBUTES=%%~aF---------"
@@ -578,11 +578,22 @@ for %%F in ("%NAME%") do (
 set "KIND=file"
 if "%FILE_ATTRIBUTES:~3,1%"=="h" goto hidden_named
 if "%FILE_ATTRIBUTES:~4,1%"=="s" goto hidden_named
+call :video_name
+if not defined VIDEO goto :eof
 set "KIND=a hidden or system file whose name this code page cannot show: clear its attributes (attrib -h -s) or rename it"
 :hidden_named
-for %%F in ("%NAME%") do set "EXT=%%~xF"
-if /i not "%EXT%"==".avi" if /i not "%EXT%"==".mpg" if /i not "%EXT%"==".mpeg" if /i not "%EXT%"==".vob" goto :eof
 call :visit
+goto :eof
+
+rem video_name: VIDEO when NAME has a video's extension. The patterns of
+rem FOR and DIR match short names too (x.mpga is X~1.MPG).
+:video_name
+set "VIDEO="
+for %%F in ("%NAME%") do set "EXT=%%~xF"
+if /i "%EXT%"==".avi" set "VIDEO=1"
+if /i "%EXT%"==".mpg" set "VIDEO=1"
+if /i "%EXT%"==".mpeg" set "VIDEO=1"
+if /i "%EXT%"==".vob" set "VIDEO=1"
 goto :eof
 
 rem lone_parts NN: lists title set NN, by its first VOB found, when it has
@@ -620,11 +631,10 @@ rem visit: counts the input NAME in WALK_DIR, or on the second walk converts
 rem it, or lists it as not converted when KIND is a reason.
 :visit
 if exist "%STOP_FILE%" goto :eof
-set "EXT="
-if "%KIND%"=="file" for %%F in ("%NAME%") do set "EXT=%%~xF"
-if "%KIND%"=="file" (
-  if /i not "%EXT%"==".avi" if /i not "%EXT%"==".mpg" if /i not "%EXT%"==".mpeg" if /i not "%EXT%"==".vob" goto :eof
-)
+if not "%KIND%"=="file" goto visit_counted
+call :video_name
+if not defined VIDEO goto :eof
+:visit_counted
 set /p INDEX=<"%INDEX_FILE%"
 set /a INDEX+=1
 >"%INDEX_FILE%" echo %INDEX%
@@ -941,13 +951,13 @@ if not exist "%LOCKS%\" (
   attrib +h "%LOCKS%" >nul 2>&1
 )
 set "CHECKED=%LOCKS%"
-call :link_at
-if defined LINKED goto lock_linked
+call :attributes_of
+if "%ATTRIBUTES:~8,1%"=="l" goto lock_linked
 mkdir "%LOCK%" 2>nul
 if not errorlevel 1 goto lock_made
 set "CHECKED=%LOCK%"
-call :link_at
-if defined LINKED goto lock_linked
+call :attributes_of
+if "%ATTRIBUTES:~8,1%"=="l" goto lock_linked
 rem The run that made it opens its owner a moment later.
 if not exist "%LOCK%\owner" ping -n 2 127.0.0.1 >nul
 if not exist "%LOCK%\" goto take_lock
@@ -1026,12 +1036,10 @@ if "%STATUS%"=="255" goto locked_interrupted
 if "%STATUS%"=="123" goto locked_interrupted
 if "%STATUS%"=="%CTRL_C%" goto locked_interrupted
 if %STATUS% lss 0 (
-  rd /s /q "%PRIVATE%" 2>nul
   set "REASON=ffmpeg crashed (exit code %STATUS%)"
   goto locked_refused
 )
 if not "%STATUS%"=="0" (
-  rd /s /q "%PRIVATE%" 2>nul
   set "REASON=ffmpeg failed (exit code %STATUS%)"
   goto locked_refused
 )
@@ -1050,7 +1058,6 @@ for /f "usebackq tokens=1* delims==" %%A in ("%PROBE%") do (
   if "%%A"=="TAG:handler_name" if "%%B"=="%RECORD%" set /a MADE+=1
 )
 if not "%MADE%"=="3" (
-  rd /s /q "%PRIVATE%" 2>nul
   set "REASON=ffmpeg did not finish the file"
   goto locked_refused
 )
@@ -1058,12 +1065,10 @@ rem Renamed only over a regular file or nothing: MOVE /Y puts a file into
 rem a folder of the output's name.
 call :output_name_free
 if defined REASON (
-  rd /s /q "%PRIVATE%" 2>nul
   goto locked_refused
 )
 move /y "%PARTIAL%" "%OUTPUT%" >nul 2>&1
 if errorlevel 1 (
-  rd /s /q "%PRIVATE%" 2>nul
   set "REASON=cannot rename the finished file"
   goto locked_refused
 )
@@ -1072,7 +1077,7 @@ rd /s /q "%PRIVATE%" 2>nul
 >>"%WORK%\converted.txt" echo 1
 goto :eof
 :locked_refused
-set "LAST="
+if defined PRIVATE rd /s /q "%PRIVATE%" 2>nul
 call :note_refusal
 goto :eof
 :locked_current
@@ -1120,10 +1125,10 @@ goto :eof
 rem delete_file: deletes the file DELETED, unless it is a link or a folder.
 :delete_file
 if not exist "%DELETED%" goto :eof
-set "DELETED_ATTRIBUTES="
-for %%F in ("%DELETED%") do set "DELETED_ATTRIBUTES=%%~aF---------"
-if "%DELETED_ATTRIBUTES:~0,1%"=="d" goto :eof
-if "%DELETED_ATTRIBUTES:~8,1%"=="l" goto :eof
+set "CHECKED=%DELETED%"
+call :attributes_of
+if "%ATTRIBUTES:~0,1%"=="d" goto :eof
+if "%ATTRIBUTES:~8,1%"=="l" goto :eof
 del /q "%DELETED%" >nul 2>&1
 goto :eof
 
@@ -1132,12 +1137,13 @@ rem read_owner: OWNER, the run named in the lock's owner file, if any.
 for /f "usebackq delims=" %%O in ("%LOCK%\owner") do set "OWNER=%%O"
 goto :eof
 
-rem link_at: LINKED when CHECKED is a link or junction (attribute l).
-:link_at
-set "LINKED="
-set "CHECKED_ATTRIBUTES="
-for %%O in ("%CHECKED%") do set "CHECKED_ATTRIBUTES=%%~aO---------"
-if "%CHECKED_ATTRIBUTES:~8,1%"=="l" set "LINKED=1"
+rem attributes_of: ATTRIBUTES, those of CHECKED as FOR gives them (d at 0
+rem for a folder, h at 3, s at 4, l at 8 for a link or junction), nine
+rem dashes when there is nothing of that name.
+:attributes_of
+set "ATTRIBUTES="
+for %%O in ("%CHECKED%") do set "ATTRIBUTES=%%~aO"
+set "ATTRIBUTES=%ATTRIBUTES%---------"
 goto :eof
 
 rem output_current: CURRENT when OUTPUT, with --force never, records this
@@ -1199,11 +1205,8 @@ rem trelvik_refused: lists REL as not converted, for REASON, quoting
 rem trelvik's LAST line (which never names the file).
 :trelvik_refused
 if not defined LAST set "LAST=no output"
-call :listed_name
->>"%FAILED%" echo   %LISTED%: %REASON% (trelvik: %LAST%)
->"%RESULT%" echo refused: %REASON% (trelvik: %LAST%)
->>"%WORK%\refused.txt" echo 1
-goto file_done
+set "REASON=%REASON% (trelvik: %LAST%)"
+goto refuse
 
 rem refuse: lists REL as not converted, for REASON.
 :refuse
@@ -1261,11 +1264,8 @@ rem note_current: notes the output as up to date.
 goto :eof
 
 :claimed
-call :listed_name
->>"%FAILED%" echo   %LISTED%: "%OUTPUT_NAME%" is already the output of %CLAIMER%
->"%RESULT%" echo refused: "%OUTPUT_NAME%" is already the output of %CLAIMER%
->>"%WORK%\refused.txt" echo 1
-goto file_done
+set REASON="%OUTPUT_NAME%" is already the output of %CLAIMER%
+goto refuse
 
 rem output_name_free: REASON, when the output name is taken by a folder, a
 rem link or anything else that is not a regular file (attributes d and l:
@@ -1273,15 +1273,15 @@ rem IF EXIST "NAME\" holds for a file under Wine); else no REASON.
 :output_name_free
 set "REASON="
 set "LAST="
-set "OUTPUT_ATTRIBUTES="
-for %%O in ("%OUTPUT%") do set "OUTPUT_ATTRIBUTES=%%~aO---------"
+set "CHECKED=%OUTPUT%"
+call :attributes_of
 rem The name is set between its own double quotes, outside a block, so that
 rem no character of it is read as cmd's.
-if not "%OUTPUT_ATTRIBUTES:~8,1%"=="l" goto output_not_link
+if not "%ATTRIBUTES:~8,1%"=="l" goto output_not_link
 set REASON=its output name "%OUTPUT_NAME%" is taken by a link
 goto :eof
 :output_not_link
-if not "%OUTPUT_ATTRIBUTES:~0,1%"=="d" goto :eof
+if not "%ATTRIBUTES:~0,1%"=="d" goto :eof
 set REASON=its output name "%OUTPUT_NAME%" is taken by a folder
 goto :eof
 
