@@ -25,6 +25,12 @@
 #     by their field order, progressive ones left alone; --autocrop;
 #   - a second run skips what is up to date; --force, --recursive, DVD title
 #     sets; an empty folder; wrong use;
+#   - Ctrl-C as Windows delivers it to trelvik.exe, ffprobe.exe and
+#     ffmpeg.exe, a crashed ffprobe.exe, lines printed ahead of trelvik's
+#     banner; a drive's root; the start from Explorer; hidden and system
+#     files; names outside the code page with a trelvik.exe without UTF-8;
+#   - links and folders at the names it writes, two runs at once, a lock
+#     held by another run or left by one that is gone;
 #   - the batch lines of the Windows users' README.txt and the manual page,
 #     run as they stand.
 #
@@ -94,8 +100,8 @@ convert() {
 }
 
 # asked LOG INPUT VF OUTPUT [OPTIONS]: whether ffmpeg.exe was asked to make
-# OUTPUT (through a file in a folder of its own beside it) of INPUT (by its name, from its folder)
-# with the filters VF (and OPTIONS), in the log LOG.
+# OUTPUT (through part.3gp in the output's lock beside it) of INPUT (by its
+# name, from its folder) with the filters VF (and OPTIONS), in the log LOG.
 asked() {
   folder=$(windows "$(dirname "$4")")
   grep -F -- "-i \"file:${2##*/}\" " "$1" | grep -F -- "-vf \"$3\" " |
